@@ -1,0 +1,119 @@
+#include "frontend/corvane.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/bitboard.h"
+#include "board/io.h"
+#include "board/tools.h"
+#include "board/types.h"
+
+CommandlineOptions commandlineOptions;
+
+int _distance[64][64];
+int _horizontalDistance[64][64];
+int _verticalDistance[64][64];
+int _taxiDistance[64][64];
+int castlingsOfColor[2];
+int pieceIndex[16];
+
+void initializeGeometryTables() {
+    for (int a = 0; a < 64; a++) {
+        for (int b = 0; b < 64; b++) {
+            const int fileDistance = std::abs(file(a) - file(b));
+            const int rankDistance = std::abs(rank(a) - rank(b));
+            _horizontalDistance[a][b] = fileDistance;
+            _verticalDistance[a][b] = rankDistance;
+            _distance[a][b] = fileDistance > rankDistance ? fileDistance : rankDistance;
+            _taxiDistance[a][b] = fileDistance + rankDistance;
+        }
+    }
+    castlingsOfColor[WHITE] = WHITE_00 | WHITE_000;
+    castlingsOfColor[BLACK] = BLACK_00 | BLACK_000;
+
+    // History slots: king, queen, rook, bishop, knight, pawn; black after white.
+    static const int slotOfType[16] = {0, 0, 0, 0, 0, 0, 2, 0, 4, 0, 3, 0, 5, 0, 1, 0};
+    for (int code = 0; code < 16; code++) {
+        pieceIndex[code] =
+            code < 4 ? 0 : (slotOfType[code & 14] + 6 * pieceColor(code)) * 4096;
+    }
+}
+
+void readCommandline(CommandlineOptions* options, int argc, char** argv) {
+    *options = CommandlineOptions{0, 1, 0, nullptr, nullptr, nullptr};
+    for (int i = 0; i < argc; i++) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(arg, "-m") == 0) {
+            options->testModules = 1;
+            options->xboardMode = 0;
+        } else if (std::strcmp(arg, "-d") == 0) {
+            options->dumpEvaluation = 1;
+        } else if (std::strcmp(arg, "-t") == 0) {
+            if (hasValue) {
+                options->xboardMode = 0;
+                options->testfile = argv[++i];
+            }
+        } else if (std::strcmp(arg, "-e") == 0) {
+            if (hasValue) options->eArgument = argv[++i];
+        } else if (std::strcmp(arg, "-b") == 0) {
+            if (hasValue) options->bookfile = argv[++i];
+        }
+    }
+}
+
+namespace {
+
+struct ModuleTest {
+    const char* name;
+    int (*test)();
+};
+
+// Self-tests in the order they run; the first failure ends the run.
+const ModuleTest moduleTests[] = {
+    {"Io", testModuleIo},
+    {"Tools", testModuleTools},
+    {"Bitboard", testModuleBitboard},
+};
+
+// Until the protocol loop exists, GUI mode consumes its input and ends.
+void acceptGuiCommandsPlaceholder() {
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+    }
+}
+
+}  // namespace
+
+void initializeModules() {
+    initializeModuleIo();
+    initializeModuleTools();
+    initializeModuleBitboard();
+}
+
+int testModules() {
+    for (const ModuleTest& module : moduleTests) {
+        if (module.test() != 0) {
+            logDebug("\n##### Moduletest failed! #####\n");
+            return -1;
+        }
+        logDebug("Module %s tested successfully.\n", module.name);
+    }
+    logDebug("\nModuletest finished successfully.\n");
+    return 0;
+}
+
+int corvaneMain(int argc, char** argv) {
+    readCommandline(&commandlineOptions, argc, argv);
+    initializeGeometryTables();
+    initializeModules();
+
+    if (commandlineOptions.xboardMode) {
+        acceptGuiCommandsPlaceholder();
+        return 0;
+    }
+    if (commandlineOptions.testModules && testModules() != 0) return -1;
+    logDebug("Main thread terminated.\n");
+    return 0;
+}

@@ -1,0 +1,18 @@
+# Runs "PROGRAM -m" in a fresh WORKDIR and checks its output, exit code and log.
+file(REMOVE_RECURSE ${WORKDIR})
+file(MAKE_DIRECTORY ${WORKDIR})
+execute_process(COMMAND ${PROGRAM} -m WORKING_DIRECTORY ${WORKDIR}
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "exit code ${code}: ${err}")
+endif()
+if(NOT out MATCHES "Module Io tested successfully\\.\n")
+  message(FATAL_ERROR "no self-test lines")
+endif()
+if(NOT out MATCHES "\nModuletest finished successfully\\.\nMain thread terminated\\.\n$")
+  message(FATAL_ERROR "missing closing lines")
+endif()
+if(NOT EXISTS ${WORKDIR}/corvane.log)
+  message(FATAL_ERROR "corvane.log was not written")
+endif()
