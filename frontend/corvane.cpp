@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/bitboard.h"
 #include "board/io.h"
-#include "board/tools.h"
 #include "board/types.h"
 
 CommandlineOptions commandlineOptions;
@@ -73,8 +71,6 @@ struct ModuleTest {
 // Self-tests in the order they run; the first failure ends the run.
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
-    {"Tools", testModuleTools},
-    {"Bitboard", testModuleBitboard},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -88,8 +84,6 @@ void acceptGuiCommandsPlaceholder() {
 
 void initializeModules() {
     initializeModuleIo();
-    initializeModuleTools();
-    initializeModuleBitboard();
 }
 
 int testModules() {
