@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/fen.h"
 #include "board/io.h"
+#include "board/position.h"
 #include "board/types.h"
 
 CommandlineOptions commandlineOptions;
@@ -71,6 +73,8 @@ struct ModuleTest {
 // Self-tests in the order they run; the first failure ends the run.
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
+    {"Position", testModulePosition},
+    {"Fen", testModuleFen},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -84,6 +88,8 @@ void acceptGuiCommandsPlaceholder() {
 
 void initializeModules() {
     initializeModuleIo();
+    initializeModulePosition();
+    initializeModuleFen();
 }
 
 int testModules() {
