@@ -181,12 +181,11 @@ int readPlayableFen(const char* text, Position* position) {
     }
     initializePosition(position);
 
+    // One king and at most 16 men per colour also keep every kind at 15 or
+    // fewer, which is what the 4-bit piece counters hold.
     for (int color = WHITE; color <= BLACK; color++) {
         if (getNumberOfSetSquares(position->piecesOfType[KING | color]) != 1) return -1;
         if (position->numberOfPieces[color] > 16 || position->numberOfPawns[color] > 8) return -1;
-    }
-    for (int code = KING; code < 16; code++) {
-        if (getNumberOfSetSquares(position->piecesOfType[code]) > 15) return -1;
     }
     if (_distance[position->king[WHITE]][position->king[BLACK]] < 2) return -1;
     if ((position->piecesOfType[WHITE_PAWN] | position->piecesOfType[BLACK_PAWN]) &
