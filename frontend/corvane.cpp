@@ -6,6 +6,7 @@
 
 #include "board/io.h"
 #include "board/types.h"
+#include "search/hash.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -71,6 +72,7 @@ struct ModuleTest {
 // Self-tests in the order they run; the first failure ends the run.
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
+    {"Hash", testModuleHash},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -84,6 +86,7 @@ void acceptGuiCommandsPlaceholder() {
 
 void initializeModules() {
     initializeModuleIo();
+    initializeModuleHash();
 }
 
 int testModules() {
