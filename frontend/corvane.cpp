@@ -7,6 +7,7 @@
 #include "board/io.h"
 #include "board/tools.h"
 #include "board/types.h"
+#include "search/hash.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -73,6 +74,7 @@ struct ModuleTest {
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
+    {"Hash", testModuleHash},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -87,6 +89,7 @@ void acceptGuiCommandsPlaceholder() {
 void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
+    initializeModuleHash();
 }
 
 int testModules() {
