@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/io.h"
 #include "board/types.h"
 
@@ -71,6 +72,7 @@ struct ModuleTest {
 // Self-tests in the order they run; the first failure ends the run.
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
+    {"Bitboard", testModuleBitboard},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -84,6 +86,7 @@ void acceptGuiCommandsPlaceholder() {
 
 void initializeModules() {
     initializeModuleIo();
+    initializeModuleBitboard();
 }
 
 int testModules() {
