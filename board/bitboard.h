@@ -48,9 +48,9 @@ struct MagicSquareInfo {
 };
 
 struct SquareLaneInfo {
-    int laneNumber[4];           // rank, file, a1-h8 and h1-a8 lane
-    std::uint8_t setMask[4];     // the square's bit in each lane's byte
-    std::uint8_t clearMask[4];   // complement of setMask
+    int laneNumber[4];          // rank, file, a1-h8 and h1-a8 lane
+    std::uint8_t setMask[4];    // the square's bit in each lane's byte
+    std::uint8_t clearMask[4];  // complement of setMask
 };
 
 struct ObstacleSquareInfo {

@@ -18,7 +18,8 @@ Bitboard squares(std::initializer_list<int> list) {
 }
 
 std::string name(int square) {
-    return std::string{static_cast<char>('a' + file(square)), static_cast<char>('1' + rank(square))};
+    return std::string{static_cast<char>('a' + file(square)),
+                       static_cast<char>('1' + rank(square))};
 }
 
 std::string text(Bitboard set) {
@@ -106,7 +107,8 @@ TEST_F(BitboardTest, SetSquaresListChunksUpwardEachHighestFirst) {
         for (std::uint8_t& entry : list) entry = 0xAA;
         const int count = getSetSquares(c.set, list);
         ASSERT_EQ(count, static_cast<int>(c.order.size())) << text(c.set);
-        for (int i = 0; i < count; i++) EXPECT_EQ(list[i], c.order[i]) << text(c.set) << " at " << i;
+        for (int i = 0; i < count; i++)
+            EXPECT_EQ(list[i], c.order[i]) << text(c.set) << " at " << i;
         if (c.set == 0) {
             for (std::uint8_t entry : list) EXPECT_EQ(entry, 0xAA) << "nothing written";
         }
@@ -122,9 +124,8 @@ TEST_F(BitboardTest, ChunkTables) {
         int value, highest, count, overlay;
     };
     const std::vector<Case> cases = {
-        {0, -1, 0, 0},          {1, 0, 1, 1},         {65535, 15, 16, 255},
-        {0x8000, 15, 1, 0x80},  {0x00F0, 7, 4, 0xF0}, {0x0102, 8, 2, 0x03},
-        {0x5555, 14, 8, 0x55},
+        {0, -1, 0, 0},        {1, 0, 1, 1},         {65535, 15, 16, 255},  {0x8000, 15, 1, 0x80},
+        {0x00F0, 7, 4, 0xF0}, {0x0102, 8, 2, 0x03}, {0x5555, 14, 8, 0x55},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(highestBit[c.value], c.highest) << c.value;
@@ -228,8 +229,10 @@ TEST_F(BitboardTest, EmptyBoardMoveSets) {
         {KNIGHT, G7, squares({E8, E6, F5, H5})},
         {ROOK, A1, (getSquaresOfFile(FILE_A) | getSquaresOfRank(RANK_1)) & ~squares({A1})},
         {BISHOP, B1, squares({A2, C2, D3, E4, F5, G6, H7})},
-        {QUEEN, H8, (getSquaresOfFile(FILE_H) | getSquaresOfRank(RANK_8) |
-                     squares({A1, B2, C3, D4, E5, F6, G7})) & ~squares({H8})},
+        {QUEEN, H8,
+         (getSquaresOfFile(FILE_H) | getSquaresOfRank(RANK_8) |
+          squares({A1, B2, C3, D4, E5, F6, G7})) &
+             ~squares({H8})},
         {WHITE_PAWN, E2, squares({D3, F3})},
         {WHITE_PAWN, A2, squares({B3})},
         {WHITE_PAWN, H7, squares({G8})},
@@ -426,10 +429,10 @@ TEST_F(BitboardTest, MovesByPiece) {
         {WHITE_ROOK, E3, squares({E2, D3, F3, E4}), squares({E2, D3, F3, E4})},
         {BLACK_BISHOP, C4, squares({B5, D5, E6, F7, G8, B3, A2, D3}),
          squares({B5, D5, E6, F7, G8, B3, A2, D3})},
-        {WHITE_QUEEN, E5, squares({E4, E6, E7, E8, D5, C5, B5, F5, G5, H5, D6, F6, G7, H8, D4, C3, B2,
-                                   A1, F4, G3, H2}),
-         squares({E4, E6, E7, E8, D5, C5, B5, F5, G5, H5, D6, F6, G7, H8, D4, C3, B2, A1, F4, G3,
-                  H2})},
+        {WHITE_QUEEN, E5, squares({E4, E6, E7, E8, D5, C5, B5, F5, G5, H5, D6,
+                                   F6, G7, H8, D4, C3, B2, A1, F4, G3, H2}),
+         squares(
+             {E4, E6, E7, E8, D5, C5, B5, F5, G5, H5, D6, F6, G7, H8, D4, C3, B2, A1, F4, G3, H2})},
         {NO_PIECE, E5, 0, 0},
     };
     for (const Case& c : cases) {
@@ -476,7 +479,8 @@ TEST_F(BitboardTest, MagicLookupCases) {
         {ROOK, A1, squares({A8}), a1Lines},
         {ROOK, A1, squares({H1}), a1Lines},
         {ROOK, A1, squares({A2, B1}), squares({A2, B1})},
-        {ROOK, E4, squares({E2, E7, B4, G4, D5, F3}), squares({E3, E2, E5, E6, E7, D4, C4, B4, F4, G4})},
+        {ROOK, E4, squares({E2, E7, B4, G4, D5, F3}),
+         squares({E3, E2, E5, E6, E7, D4, C4, B4, F4, G4})},
         {BISHOP, C1, squares({E3, B2, D2}), squares({B2, D2})},
         {BISHOP, D4, 0, squares({A1, B2, C3, E5, F6, G7, H8, A7, B6, C5, E3, F2, G1})},
         {BISHOP, H8, squares({A1}), squares({G7, F6, E5, D4, C3, B2, A1})},
@@ -515,7 +519,8 @@ TEST_F(BitboardTest, MagicLookupMatchesRayWalkForAllSubsets) {
                 noise ^= noise << 17;
                 for (Bitboard extra : {Bitboard{0}, noise & ~mask}) {
                     const Bitboard occupancy = subset | extra;
-                    if (kind.lookup(square, occupancy) != walkRays(square, occupancy, *kind.directions) &&
+                    if (kind.lookup(square, occupancy) !=
+                            walkRays(square, occupancy, *kind.directions) &&
                         ++failures <= 3) {
                         ADD_FAILURE() << kind.name << " " << name(square) << " " << text(occupancy);
                     }
@@ -532,7 +537,8 @@ TEST_F(BitboardTest, LaneLookupsAndObstacles) {
     const Bitboard occupancy = squares({B2, E4, E7, G4, C6, H1, D3});
     calculateObstacles(occupancy, obstacles);
     for (int square = 0; square < 64; square++) {
-        EXPECT_EQ(getRookMoves(square, obstacles), getMagicRookMoves(square, occupancy)) << name(square);
+        EXPECT_EQ(getRookMoves(square, obstacles), getMagicRookMoves(square, occupancy))
+            << name(square);
         EXPECT_EQ(getBishopMoves(square, obstacles), getMagicBishopMoves(square, occupancy))
             << name(square);
     }
