@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/io.h"
 #include "board/tools.h"
 #include "board/types.h"
@@ -74,6 +75,7 @@ struct ModuleTest {
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
+    {"Bitboard", testModuleBitboard},
     {"Hash", testModuleHash},
 };
 
@@ -89,6 +91,7 @@ void acceptGuiCommandsPlaceholder() {
 void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
+    initializeModuleBitboard();
     initializeModuleHash();
 }
 
