@@ -8,6 +8,7 @@
 #include "board/io.h"
 #include "board/tools.h"
 #include "board/types.h"
+#include "search/evaluation.h"
 #include "search/hash.h"
 
 CommandlineOptions commandlineOptions;
@@ -77,6 +78,7 @@ const ModuleTest moduleTests[] = {
     {"Tools", testModuleTools},
     {"Bitboard", testModuleBitboard},
     {"Hash", testModuleHash},
+    {"Evaluation", testModuleEvaluation},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -93,6 +95,7 @@ void initializeModules() {
     initializeModuleTools();
     initializeModuleBitboard();
     initializeModuleHash();
+    initializeModuleEvaluation();
 }
 
 int testModules() {
