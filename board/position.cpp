@@ -407,7 +407,7 @@ int positionsAreIdentical(const Position* a, const Position* b) {
     for (int square = A1; square <= H8; square++) {
         if (a->piece[square] != b->piece[square]) {
             logDebug("piece diff!\n");
-            logDebug("%c%c\n", 'a' + file(square), '1' + rank(square));
+            dumpSquare(square);
             return 0;
         }
     }

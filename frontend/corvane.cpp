@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/io.h"
 #include "board/position.h"
+#include "board/tools.h"
 #include "board/types.h"
+#include "search/evaluation.h"
+#include "search/hash.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -73,8 +77,12 @@ struct ModuleTest {
 // Self-tests in the order they run; the first failure ends the run.
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
+    {"Tools", testModuleTools},
+    {"Bitboard", testModuleBitboard},
     {"Position", testModulePosition},
     {"Fen", testModuleFen},
+    {"Hash", testModuleHash},
+    {"Evaluation", testModuleEvaluation},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -88,8 +96,12 @@ void acceptGuiCommandsPlaceholder() {
 
 void initializeModules() {
     initializeModuleIo();
+    initializeModuleTools();
+    initializeModuleBitboard();
     initializeModulePosition();
     initializeModuleFen();
+    initializeModuleHash();
+    initializeModuleEvaluation();
 }
 
 int testModules() {

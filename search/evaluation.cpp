@@ -1,5 +1,11 @@
 #include "search/evaluation.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <cstdlib>
+
+#include "board/bitboard.h"
+
 int PAWN_VALUE_OPENING = 75;
 int PAWN_VALUE_ENDGAME = 90;
 int VALUE_KNIGHT_OPENING = 330;
@@ -11,8 +17,387 @@ int VALUE_ROOK_ENDGAME = 500;
 int VALUE_QUEEN_OPENING = 975;
 int VALUE_QUEEN_ENDGAME = 975;
 
-int pieceSquareValue[16][64][2];
+int VALUE_BISHOP_PAIR_OPENING = 50;
+int VALUE_BISHOP_PAIR_ENDGAME = 60;
 
-int initializeModuleEvaluation() { return 0; }
+int pieceSquareValue[16][64][2];
+Bitboard passedPawnCorridor[2][64];
+Bitboard passedPawnRectangle[2][64];
+int passedPawnDefenderMalus[2][2][64][64];
+Bitboard candidateDefenders[2][64];
+Bitboard candidateSupporters[2][64];
+Bitboard companionFiles[64];
+Bitboard butterflySquares[64];
+Bitboard rookBlockers[64];
+Bitboard rookTraps[2];
+Bitboard centralFiles;
+Bitboard attackingRealm[2];
+Bitboard weakOutpostSquareCandidates[2];
+int centerDistance[64];
+int kingChaseMalus[3][64];
+KingAttacks kingAttacks[64];
+int expoFactor[128];
+int expoValue[128];
+
+const int rankFactor[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+
+std::uint64_t numEvals = 0;
+std::uint64_t sumDiff = 0;
+std::uint64_t sumDiffSquare = 0;
+
+namespace {
+
+// ---------------------------------------------------------------- weights
+
+constexpr int PAWN_MALUS_DOUBLED_OPENING = 10;
+constexpr int PAWN_MALUS_DOUBLED_ENDGAME = 20;
+constexpr int PAWN_MALUS_ISOLATED_OPENING = 10;
+constexpr int PAWN_MALUS_ISOLATED_ON_OPEN_FILE = 20;
+constexpr int PAWN_MALUS_ISOLATED_ENDGAME = 20;
+constexpr int PAWN_MALUS_ISOLATED_FIXED_OPENING = 6;
+constexpr int PAWN_MALUS_ISOLATED_FIXED_ENDGAME = 6;
+constexpr int PAWN_MALUS_BACKWARD_OPENING = 8;
+constexpr int PAWN_MALUS_BACKWARD_ON_OPEN_FILE = 16;
+constexpr int PAWN_MALUS_BACKWARD_ENDGAME = 10;
+constexpr int PAWN_MALUS_BACKWARD_FIXED_OPENING = 4;
+constexpr int PAWN_MALUS_BACKWARD_FIXED_ENDGAME = 4;
+constexpr int PAWN_CANDIDATE_OPENING_MIN = 5;
+constexpr int PAWN_CANDIDATE_OPENING_MAX = 55;
+constexpr int PAWN_CANDIDATE_ENDGAME_MIN = 10;
+constexpr int PAWN_CANDIDATE_ENDGAME_MAX = 110;
+constexpr int TEMPO_OPENING = 20;
+constexpr int TEMPO_ENDGAME = 10;
+
+constexpr int KNIGHT_MOBILITY_OPENING[17] = {-22, -14, -8, -4, 0, 4, 8, 11, 13,
+                                             13,  13,  13, 13, 13, 13, 13, 13};
+constexpr int KNIGHT_MOBILITY_ENDGAME[17] = {-22, -14, -8, -4, 0, 3, 5, 6, 6,
+                                             6,   6,   6,  6,  6, 6, 6, 6};
+constexpr int BISHOP_MOBILITY_OPENING[18] = {-45, -35, -26, -18, -11, -5, 0,  5,  10,
+                                             15,  24,  27,  29,  30,  30, 30, 30, 30};
+constexpr int BISHOP_MOBILITY_ENDGAME[18] = {-51, -40, -30, -21, -13, -6, 0,  5,  10,
+                                             15,  24,  27,  29,  30,  30, 30, 30, 30};
+constexpr int ROOK_MOBILITY_OPENING[19] = {-24, -18, -13, -9, -6, -4, -2, 0,  2, 4,
+                                           6,   8,   9,   10, 11, 12, 12, 12, 12};
+constexpr int ROOK_MOBILITY_ENDGAME[19] = {-38, -30, -23, -17, -12, -8, -4, 0,  4, 8,
+                                           12,  16,  19,  21,  22,  22, 22, 22, 22};
+constexpr int QUEEN_MOBILITY[36] = {-18, -13, -9, -6, -4, -3, -2, -1, 0,  1,  2,  3,
+                                    4,   5,   6,  7,  8,  9,  10, 11, 12, 12, 12, 12,
+                                    12,  12,  12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
+
+constexpr int KNIGHT_BONUS_ATTACK = 20;
+constexpr int BISHOP_BONUS_ATTACK = 20;
+constexpr int ROOK_BONUS_ATTACK = 40;
+constexpr int QUEEN_BONUS_ATTACK = 80;
+constexpr int BISHOP_MALUS_BLOCKER[3] = {0, 8, 20};
+constexpr int BISHOP_MALUS_TRAPPED = 100;
+constexpr int BISHOP_MALUS_BLOCKED = 50;
+constexpr int ROOK_BONUS_ON_OPEN_FILE = 20;
+constexpr int ROOK_BONUS_ON_SEMIOPEN_FILE = 10;
+constexpr int ROOK_BONUS_KING_FILE = 20;
+constexpr int ROOK_BONUS_LATERAL_KING_FILE = 10;
+constexpr int ROOK_MALUS_BLOCKED = 48;
+constexpr int ROOK_MALUS_SQUEEZED = 12;
+constexpr int ROOK_BONUS_ON_SEVENTH_RANK_OPENING = 20;
+constexpr int ROOK_BONUS_ON_SEVENTH_RANK_ENDGAME = 40;
+constexpr int QUEEN_BONUS_ON_SEVENTH_RANK_OPENING = 10;
+constexpr int QUEEN_BONUS_ON_SEVENTH_RANK_ENDGAME = 20;
+constexpr int ROOK_MALUS_BLOCKING_PASSER = 90;
+constexpr int KNIGHT_MALUS_AGAINST_PASSER[8] = {12, 8, 5, 3, 3, 5, 8, 12};
+constexpr int seventhRankByColor[2] = {6, 1};
+constexpr int SPACE_BONUS_WEIGHT[16] = {0, 2, 5, 8, 11, 14, 17, 20,
+                                        20, 20, 20, 20, 20, 20, 20, 20};
+
+constexpr int PASSED_PAWN_BONUS_OPENING_MIN = 10;
+constexpr int PASSED_PAWN_BONUS_OPENING_MAX = 70;
+constexpr int PASSED_PAWN_BONUS_ENDGAME_MIN = 20;
+constexpr int PASSED_PAWN_BONUS_ENDGAME_MAX = 160;
+constexpr int PASSED_PAWN_BONUS_UNSTOPPABLE = 800;
+constexpr int PASSED_PAWN_BONUS_NOT_BLOCKED = 60;
+constexpr int PASSED_PAWN_ATTACKERDIST_WEIGHT = 10;
+constexpr int PASSED_PAWN_DEFENDERDIST_WEIGHT = 20;
+constexpr int PASSED_PAWN_DEFENDERDIST_WEIGHT_INSIDE = 13;
+constexpr int PASSED_PAWN_BONUS_DUO = 20;
+constexpr int KING_ATTACK_WEIGHT[17] = {0,   0,   128, 192, 224, 240, 248, 252, 254,
+                                        255, 256, 256, 256, 256, 256, 256, 256};
+constexpr int KING_MALUS_PAWN_ATTACK[8] = {0, 0, 30, 20, 10, 0, 0, 0};
+
+constexpr int LAZY_MARGIN = 200;
+constexpr int MAX_OUTPOST_INDEX = 127;
+
+// ---------------------------------------------------------------- helpers
+
+inline Bitboard north(Bitboard x) { return x << 8; }
+inline Bitboard south(Bitboard x) { return x >> 8; }
+inline Bitboard sides(Bitboard x) { return ((x & nonA) >> 1) | ((x & nonH) << 1); }
+inline Bitboard whiteCaptures(Bitboard x) { return ((x & nonA) << 7) | ((x & nonH) << 9); }
+inline Bitboard blackCaptures(Bitboard x) { return ((x & nonA) >> 9) | ((x & nonH) >> 7); }
+
+// The set with every square north (south) of it on the same files.
+inline Bitboard fillNorth(Bitboard x) {
+    x |= x << 8;
+    x |= x << 16;
+    return x | (x << 32);
+}
+inline Bitboard fillSouth(Bitboard x) {
+    x |= x >> 8;
+    x |= x >> 16;
+    return x | (x >> 32);
+}
+
+inline int popCount(Bitboard x) { return static_cast<int>(getNumberOfSetSquares(x)); }
+inline int relativeRank(int square, int color) {
+    return color == WHITE ? rank(square) : 7 - rank(square);
+}
+inline int distance(int a, int b) { return _distance[a][b]; }
+inline int blend(int opening, int endgame, int phase) {
+    return ((256 - phase) * opening + phase * endgame) / 256;
+}
+inline int byRank(int min, int max, int relRank) {
+    return min + ((max - min) * rankFactor[relRank] + 128) / 256;
+}
+inline int clampOutpostIndex(int index) {
+    return index > MAX_OUTPOST_INDEX ? MAX_OUTPOST_INDEX : index;
+}
+
+// The 4-bit counter of a queen, rook, bishop or knight code in pieceCount.
+inline int piecesOf(const Position* position, int code) {
+    static constexpr int counterShift[16] = {0, 0, 0, 0, 32, 32, 4, 20,
+                                             12, 28, 8, 24, 32, 32, 0, 16};
+    return static_cast<int>((position->pieceCount >> counterShift[code]) & 15);
+}
+inline int nonPawnMen(const Position* position, int color) {
+    return position->numberOfPieces[color] - position->numberOfPawns[color];
+}
+inline bool hasOrthoMen(const Position* position, int color) {
+    return (position->piecesOfType[ROOK | color] | position->piecesOfType[QUEEN | color]) != 0;
+}
+inline Bitboard pawnsOf(const Position* position, int color) {
+    return position->piecesOfType[PAWN | color];
+}
+inline Bitboard squareColorOf(int square) {
+    return (minValue[square] & lightSquares) != 0 ? lightSquares : darkSquares;
+}
+inline int promotionSquare(int square, int color) {
+    return color == WHITE ? getSquare(file(square), RANK_8) : getSquare(file(square), RANK_1);
+}
+
+// ---------------------------------------------------------------- tables
+
+void initializePieceSquareValues() {
+    static constexpr int pawnFile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+    static constexpr int knightCentre[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
+    static constexpr int knightRank[8] = {-2, -1, 0, 1, 2, 3, 2, 1};
+    static constexpr int bishopCentre[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+    static constexpr int rookFile[8] = {-2, -1, 0, 1, 1, 0, -1, -2};
+    static constexpr int queenFile[8] = {-2, -1, 0, 0, 0, 0, -1, -2};
+    static constexpr int queenRank[8] = {-1, 0, 0, 0, 0, 0, 0, -1};
+    static constexpr int endgameCentre[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
+    static constexpr int kingFile[8] = {3, 4, 2, 0, 0, 2, 4, 3};
+    static constexpr int kingRank[8] = {1, 0, -2, -3, -4, -5, -6, -7};
+
+    for (int code = 0; code < 16; code++) {
+        for (int square = 0; square < 64; square++) {
+            pieceSquareValue[code][square][0] = pieceSquareValue[code][square][1] = 0;
+        }
+    }
+
+    for (int square = 0; square < 64; square++) {
+        const int f = file(square), r = rank(square);
+        int(*value)[2] = nullptr;
+
+        value = &pieceSquareValue[WHITE_PAWN][square];
+        (*value)[0] = PAWN_VALUE_OPENING + 5 * pawnFile[f];
+        if (square == D3 || square == E3 || square == D5 || square == E5) (*value)[0] += 10;
+        if (square == D4 || square == E4) (*value)[0] += 20;
+        (*value)[1] = PAWN_VALUE_ENDGAME;
+
+        value = &pieceSquareValue[WHITE_KNIGHT][square];
+        (*value)[0] = VALUE_KNIGHT_OPENING + 5 * (knightCentre[f] + knightCentre[r]) +
+                      5 * knightRank[r];
+        if (square == A8 || square == H8) (*value)[0] -= 100;
+        (*value)[1] = VALUE_KNIGHT_ENDGAME + 5 * (knightCentre[f] + knightCentre[r]);
+
+        value = &pieceSquareValue[WHITE_BISHOP][square];
+        (*value)[0] = VALUE_BISHOP_OPENING + 2 * (bishopCentre[f] + bishopCentre[r]);
+        if (r == RANK_1) (*value)[0] -= 10;
+        if (f == r || f + r == 7) (*value)[0] += 4;
+        (*value)[1] = VALUE_BISHOP_ENDGAME + 3 * (bishopCentre[f] + bishopCentre[r]);
+
+        value = &pieceSquareValue[WHITE_ROOK][square];
+        (*value)[0] = VALUE_ROOK_OPENING + 3 * rookFile[f];
+        (*value)[1] = VALUE_ROOK_ENDGAME;
+
+        value = &pieceSquareValue[WHITE_QUEEN][square];
+        (*value)[0] = VALUE_QUEEN_OPENING + queenFile[f] + queenRank[r];
+        if (r == RANK_1) (*value)[0] -= 5;
+        (*value)[1] = VALUE_QUEEN_ENDGAME + 4 * (endgameCentre[f] + endgameCentre[r]);
+
+        value = &pieceSquareValue[WHITE_KING][square];
+        (*value)[0] = 10 * (kingFile[f] + kingRank[r]);
+        (*value)[1] = 12 * (endgameCentre[f] + endgameCentre[r]);
+    }
+
+    // Black mirrors White top to bottom.
+    for (int code = WHITE_KING; code <= WHITE_QUEEN; code += 2) {
+        for (int square = 0; square < 64; square++) {
+            for (int phase = 0; phase < 2; phase++) {
+                pieceSquareValue[code | BLACK][square][phase] =
+                    pieceSquareValue[code][square ^ 56][phase];
+            }
+        }
+    }
+}
+
+void initializeFixedMasks() {
+    centralFiles = squaresOfFile[FILE_D] | squaresOfFile[FILE_E];
+    attackingRealm[WHITE] = squaresOfRank[RANK_5] | squaresOfRank[RANK_6] |
+                            squaresOfRank[RANK_7] | squaresOfRank[RANK_8];
+    attackingRealm[BLACK] = squaresOfRank[RANK_1] | squaresOfRank[RANK_2] |
+                            squaresOfRank[RANK_3] | squaresOfRank[RANK_4];
+    rookTraps[WHITE] = minValue[A1] | minValue[B1] | minValue[C1] | minValue[A2] |
+                       minValue[B2] | minValue[F1] | minValue[G1] | minValue[H1] |
+                       minValue[G2] | minValue[H2];
+    rookTraps[BLACK] = getFlippedBitboard(rookTraps[WHITE]);
+    weakOutpostSquareCandidates[WHITE] = minValue[C3] | minValue[D3] | minValue[E3] |
+                                         minValue[F3] | minValue[C4] | minValue[D4] |
+                                         minValue[E4] | minValue[F4];
+    weakOutpostSquareCandidates[BLACK] = minValue[C5] | minValue[D5] | minValue[E5] |
+                                         minValue[F5] | minValue[C6] | minValue[D6] |
+                                         minValue[E6] | minValue[F6];
+}
+
+void initializeSquareGeometry() {
+    for (int square = 0; square < 64; square++) {
+        const int f = file(square), r = rank(square);
+        int nearest = distance(square, D4);
+        for (int centre : {E4, D5, E5}) {
+            if (distance(square, centre) < nearest) nearest = distance(square, centre);
+        }
+        centerDistance[square] = nearest;
+
+        companionFiles[square] = (f > FILE_A ? squaresOfFile[f - 1] : 0) |
+                                 (f < FILE_H ? squaresOfFile[f + 1] : 0);
+        butterflySquares[square] = getKingMoves(square) & ~squaresOfFile[f];
+
+        rookBlockers[square] = 0;
+        for (int other = 0; other < 8; other++) {
+            const bool blocks = f <= FILE_C   ? other > f && other <= FILE_C
+                                : f >= FILE_F ? other < f && other >= FILE_F
+                                              : false;
+            if (blocks) rookBlockers[square] |= minValue[getSquare(other, r)];
+        }
+    }
+}
+
+void initializePawnTables() {
+    for (int square = 0; square < 64; square++) {
+        const int r = rank(square);
+        for (int color = 0; color < 2; color++) {
+            passedPawnCorridor[color][square] = 0;
+            passedPawnRectangle[color][square] = 0;
+            candidateDefenders[color][square] = 0;
+            candidateSupporters[color][square] = 0;
+        }
+        for (int other = 0; other < 64; other++) {
+            const Bitboard bit = minValue[other];
+            const int otherRank = rank(other);
+            if (file(other) == file(square)) {
+                if (otherRank > r) passedPawnCorridor[WHITE][square] |= bit;
+                if (otherRank < r) passedPawnCorridor[BLACK][square] |= bit;
+            }
+            if (otherRank >= r && distance(square, other) <= 7 - r) {
+                passedPawnRectangle[WHITE][square] |= bit;
+            }
+            if (otherRank <= r && distance(square, other) <= r) {
+                passedPawnRectangle[BLACK][square] |= bit;
+            }
+            if ((companionFiles[square] & bit) != 0) {
+                if (otherRank > r) {
+                    candidateDefenders[WHITE][square] |= bit;
+                } else {
+                    candidateSupporters[WHITE][square] |= bit;
+                }
+                if (otherRank < r) {
+                    candidateDefenders[BLACK][square] |= bit;
+                } else {
+                    candidateSupporters[BLACK][square] |= bit;
+                }
+            }
+        }
+    }
+}
+
+void initializePassedPawnDefenderMalus() {
+    for (int color = 0; color < 2; color++) {
+        for (int toMove = 0; toMove < 2; toMove++) {
+            for (int pawn = 0; pawn < 64; pawn++) {
+                const bool onBoardRank = rank(pawn) >= RANK_2 && rank(pawn) <= RANK_7;
+                for (int king = 0; king < 64; king++) {
+                    int malus = 0;
+                    if (onBoardRank) {
+                        const int stop = color == WHITE ? pawn + 8 : pawn - 8;
+                        // With the pawn's side not to move it is a tempo short:
+                        // its square is that of the pawn one rank further back.
+                        const int squareOrigin =
+                            toMove == color ? pawn : (color == WHITE ? pawn - 8 : pawn + 8);
+                        const bool inside =
+                            (passedPawnRectangle[color][squareOrigin] & minValue[king]) != 0;
+                        malus = distance(king, stop) *
+                                (inside ? PASSED_PAWN_DEFENDERDIST_WEIGHT_INSIDE
+                                        : PASSED_PAWN_DEFENDERDIST_WEIGHT);
+                    }
+                    passedPawnDefenderMalus[color][toMove][pawn][king] = malus;
+                }
+            }
+        }
+    }
+}
+
+void initializeKingChaseMalus() {
+    for (int square = 0; square < 64; square++) {
+        const int dark = std::min(_taxiDistance[square][A1], _taxiDistance[square][H8]);
+        const int light = std::min(_taxiDistance[square][A8], _taxiDistance[square][H1]);
+        kingChaseMalus[0][square] = centerDistance[square] - 3 * dark + 21;
+        kingChaseMalus[1][square] = centerDistance[square] - 3 * light + 21;
+        kingChaseMalus[2][square] = centerDistance[square] - std::min(dark, light) + 6;
+    }
+}
+
+void initializeExpoValues() {
+    expoFactor[0] = 1024;
+    for (int i = 1; i < 128; i++) expoFactor[i] = expoFactor[i - 1] * 1044 / 1024;
+    for (int i = 0; i < 128; i++) expoValue[i] = expoFactor[i] * 100 / 1024 - 100;
+}
+
+}  // namespace
+
+void initializeKingAttacks() {
+    for (int square = 0; square < 64; square++) {
+        const Bitboard zone = getKingMoves(square);
+        kingAttacks[square].pawnAttackers[WHITE] = 0;
+        kingAttacks[square].pawnAttackers[BLACK] = 0;
+        for (int origin = 0; origin < 64; origin++) {
+            if ((generalMoves[WHITE_PAWN][origin] & zone) != 0) {
+                kingAttacks[square].pawnAttackers[WHITE] |= minValue[origin];
+            }
+            if ((generalMoves[BLACK_PAWN][origin] & zone) != 0) {
+                kingAttacks[square].pawnAttackers[BLACK] |= minValue[origin];
+            }
+        }
+    }
+}
+
+int initializeModuleEvaluation() {
+    initializeFixedMasks();
+    initializeSquareGeometry();
+    initializePawnTables();
+    initializePassedPawnDefenderMalus();
+    initializeKingChaseMalus();
+    initializePieceSquareValues();
+    initializeKingAttacks();
+    initializeExpoValues();
+    return 0;
+}
+
 
 int testModuleEvaluation() { return 0; }
