@@ -113,7 +113,12 @@ int doMakeMove(Variation* variation, Move move) {
     const Bitboard toBit = minValue[to];
 
     position->piecesOfColor[mover] ^= fromBit | toBit;
-    position->piecesOfType[moving] &= ~fromBit;
+    if (newPiece == 0) {
+        position->piecesOfType[moving] ^= fromBit | toBit;
+    } else {
+        position->piecesOfType[moving] &= ~fromBit;
+        position->piecesOfType[placed] |= toBit;
+    }
     hash ^= pieceKey(moving, from) ^ pieceKey(placed, to);
 
     const std::uint8_t oldRights = position->castlingRights;
@@ -213,7 +218,6 @@ int doMakeMove(Variation* variation, Move move) {
         }
     }
 
-    position->piecesOfType[placed] |= toBit;
     position->allPieces = position->piecesOfColor[WHITE] | position->piecesOfColor[BLACK];
     position->hashValue = hash;
     return result;
@@ -473,21 +477,24 @@ void unmakeLastMove(Variation* variation) {
     position->pawnHashValue = entry->pawnHashValue;
     const int placed = position->piece[to];
     const int captured = entry->captured;
-    position->piecesOfType[placed] &= ~minValue[to];
+    const Bitboard fromBit = minValue[from];
+    const Bitboard toBit = minValue[to];
     position->king[mover] = entry->kingSquare;
-    position->piece[from] = placed;
     position->piece[to] = captured;
 
+    int moving = placed;
     if (getNewPiece(move) != 0) {
+        moving = entry->restorePiece1;  // the pawn, back on from
+        position->piecesOfType[placed] &= ~toBit;
+        position->piecesOfType[moving] |= fromBit;
         position->numberOfPawns[mover]++;
         position->pieceCount -= static_cast<std::uint32_t>(pieceCountWeight[placed]);
         position->phaseWeight -= pieceIndexWeight[placed];
         position->phaseIndex = phaseIndexValue[position->phaseWeight];
-        position->piece[entry->restoreSquare1] = entry->restorePiece1;
+    } else {
+        position->piecesOfType[moving] ^= fromBit | toBit;
     }
-
-    const int moving = position->piece[from];
-    position->piecesOfType[moving] |= minValue[from];
+    position->piece[from] = moving;
     position->halfMoveClock = entry->halfMoveClock;
     position->castlingRights = entry->castlingRights;
     position->piecesOfColor[WHITE] = entry->piecesOfColor[WHITE];
@@ -497,7 +504,7 @@ void unmakeLastMove(Variation* variation) {
     position->endgameValue[mover] = entry->endgameValue[mover];
 
     if (captured != NO_PIECE) {
-        position->piecesOfType[captured] |= minValue[to];
+        position->piecesOfType[captured] |= toBit;
         position->numberOfPieces[other]++;
         if (pieceIsPawn(captured)) {
             position->numberOfPawns[other]++;

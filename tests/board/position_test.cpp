@@ -539,6 +539,45 @@ TEST_F(RandomPieceSquareValues, EveryMoveAndReplyOfTestPositions) {
     }
 }
 
+// Legal moves by making each pseudo-legal one: illegal castlings report
+// themselves, everything else leaves the mover's king attacked.
+std::uint64_t perft(Variation* variation, int depth) {
+    if (depth == 0) return 1;
+    std::uint64_t nodes = 0;
+    initializePlyInfo(variation);
+    for (Move move : pseudoLegalMoves(variation->singlePosition)) {
+        if (makeMoveFast(variation, move) == 0 && passiveKingIsSafe(&variation->singlePosition)) {
+            nodes += perft(variation, depth - 1);
+        }
+        unmakeLastMove(variation);
+    }
+    return nodes;
+}
+
+TEST(MakeMove, PerftCountsOfPublicPositions) {
+    initializeEngineForTests();
+    struct Case {
+        const char* fen;
+        int depth;
+        std::uint64_t nodes;
+    };
+    const std::vector<Case> cases = {
+        {START_FEN, 3, 8902},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 97862},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 43238},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
+        {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1", 3, 9467},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
+    };
+    for (const Case& c : cases) {
+        auto variation = std::make_unique<Variation>();
+        initializeVariation(variation.get(), c.fen);
+        const Position before = variation->singlePosition;
+        EXPECT_EQ(perft(variation.get(), c.depth), c.nodes) << c.fen;
+        expectSamePosition(variation->singlePosition, before, c.fen);
+    }
+}
+
 TEST_F(RandomPieceSquareValues, EnPassantUnmakeRestoresTheVictimsSums) {
     // makeMoveFast would hide this: its sums come from initializePlyInfo.
     auto variation = variationAt("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1");
