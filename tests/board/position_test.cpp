@@ -578,6 +578,11 @@ TEST(MakeMove, PerftCountsOfPublicPositions) {
     }
 }
 
+TEST(MakeMove, SelfTestPasses) {
+    initializeEngineForTests();
+    EXPECT_EQ(testModulePosition(), 0);
+}
+
 TEST_F(RandomPieceSquareValues, EnPassantUnmakeRestoresTheVictimsSums) {
     // makeMoveFast would hide this: its sums come from initializePlyInfo.
     auto variation = variationAt("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1");
