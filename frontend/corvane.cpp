@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "board/bitboard.h"
+#include "board/fen.h"
 #include "board/io.h"
+#include "board/position.h"
 #include "board/tools.h"
 #include "board/types.h"
 #include "search/evaluation.h"
@@ -77,6 +79,8 @@ const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
     {"Bitboard", testModuleBitboard},
+    {"Position", testModulePosition},
+    {"Fen", testModuleFen},
     {"Hash", testModuleHash},
     {"Evaluation", testModuleEvaluation},
 };
@@ -94,6 +98,8 @@ void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
     initializeModuleBitboard();
+    initializeModulePosition();
+    initializeModuleFen();
     initializeModuleHash();
     initializeModuleEvaluation();
 }
