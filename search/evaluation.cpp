@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <cinttypes>
 #include <cstdlib>
 
 #include "board/bitboard.h"
+#include "board/io.h"
+#include "board/keytable.h"
+#include "board/position.h"
 
 int PAWN_VALUE_OPENING = 75;
 int PAWN_VALUE_ENDGAME = 90;
@@ -399,5 +403,447 @@ int initializeModuleEvaluation() {
     return 0;
 }
 
+
+// ---------------------------------------------------------------- pawn structure
+
+void getPawnInfo(const Position* position, EvaluationState* state) {
+    const Bitboard white = pawnsOf(position, WHITE);
+    const Bitboard black = pawnsOf(position, BLACK);
+    const Bitboard pawns = white | black;
+
+    state->frontSpan[WHITE] = fillNorth(white);
+    state->frontSpan[BLACK] = fillSouth(black);
+    state->rearSpan[WHITE] = fillSouth(south(white));
+    state->rearSpan[BLACK] = fillNorth(north(black));
+
+    state->pawnAttacks[WHITE] = whiteCaptures(white);
+    state->pawnAttacks[BLACK] = blackCaptures(black);
+    // Squares the pawns attack now or could attack after advancing.
+    const Bitboard span[2] = {whiteCaptures(state->frontSpan[WHITE]),
+                              blackCaptures(state->frontSpan[BLACK])};
+
+    state->doubledPawns[WHITE] = white & state->rearSpan[WHITE];
+    state->doubledPawns[BLACK] = black & state->rearSpan[BLACK];
+
+    state->passedPawns[WHITE] =
+        white & ~(span[BLACK] | state->rearSpan[WHITE] | state->frontSpan[BLACK]);
+    state->passedPawns[BLACK] =
+        black & ~(span[WHITE] | state->rearSpan[BLACK] | state->frontSpan[WHITE]);
+
+    // A pawn is weak when no own pawn stands beside it or can come to its
+    // aid from behind, and it cannot safely step up beside an own pawn.
+    const Bitboard whiteSides = sides(white), blackSides = sides(black);
+    const Bitboard whiteFree = ~(pawns | state->pawnAttacks[BLACK]);
+    const Bitboard whiteSafe =
+        whiteFree & (whiteSides | (squaresOfRank[RANK_3] & south(whiteSides & whiteFree)));
+    state->weakPawns[WHITE] = white & ~(south(whiteSafe) | whiteSides | span[WHITE]);
+    const Bitboard blackFree = ~(pawns | state->pawnAttacks[WHITE]);
+    const Bitboard blackSafe =
+        blackFree & (blackSides | (squaresOfRank[RANK_6] & north(blackSides & blackFree)));
+    state->weakPawns[BLACK] = black & ~(north(blackSafe) | blackSides | span[BLACK]);
+
+    state->weakSquares[WHITE] =
+        state->frontSpan[WHITE] & ~(state->rearSpan[BLACK] | span[WHITE] | pawns) &
+        weakOutpostSquareCandidates[WHITE];
+    state->weakSquares[BLACK] =
+        state->frontSpan[BLACK] & ~(state->rearSpan[WHITE] | span[BLACK] | pawns) &
+        weakOutpostSquareCandidates[BLACK];
+
+    state->candidatePawns[WHITE] = white & ~state->passedPawns[WHITE] &
+                                   (whiteSides | span[WHITE]) &
+                                   ~(state->rearSpan[WHITE] | state->frontSpan[BLACK]);
+    state->candidatePawns[BLACK] = black & ~state->passedPawns[BLACK] &
+                                   (blackSides | span[BLACK]) &
+                                   ~(state->rearSpan[BLACK] | state->frontSpan[WHITE]);
+
+    state->hiddenPassers[WHITE] = white & (squaresOfRank[RANK_5] | squaresOfRank[RANK_6]) &
+                                  south(black) & state->pawnAttacks[WHITE] &
+                                  ~(span[BLACK] | blackSides);
+    state->hiddenPassers[BLACK] = black & (squaresOfRank[RANK_4] | squaresOfRank[RANK_3]) &
+                                  north(white) & state->pawnAttacks[BLACK] &
+                                  ~(span[WHITE] | whiteSides);
+
+    for (int color = 0; color < 2; color++) {
+        state->hasPasserPotential[color] =
+            (state->passedPawns[color] | state->candidatePawns[color] |
+             state->hiddenPassers[color]) != 0;
+    }
+
+    // Squares both of whose forward diagonal neighbours hold protected enemy
+    // pawns: a weak pawn there or behind can never be freed by a pawn push.
+    const Bitboard blackChain = black & state->pawnAttacks[BLACK];
+    const Bitboard whiteBlocked =
+        (blackChain >> 7) & nonA & (blackChain >> 9) & nonH & ~span[WHITE];
+    state->fixedPawnSquares[WHITE] = fillSouth(whiteBlocked);
+    const Bitboard whiteChain = white & state->pawnAttacks[WHITE];
+    const Bitboard blackBlocked =
+        (whiteChain << 9) & nonA & (whiteChain << 7) & nonH & ~span[BLACK];
+    state->fixedPawnSquares[BLACK] = fillNorth(blackBlocked);
+
+    const Bitboard empty = ~pawns;
+    const Bitboard whiteStep = north(white) & empty;
+    const Bitboard whiteDouble =
+        north(whiteStep & squaresOfRank[RANK_3] & ~state->pawnAttacks[BLACK]) & empty;
+    const Bitboard whiteSafeStep = ~state->pawnAttacks[BLACK] | state->pawnAttacks[WHITE];
+    state->pawnAttackableSquares[WHITE] = whiteCaptures(
+        white | (whiteStep & whiteSafeStep) | (whiteDouble & whiteSafeStep));
+    const Bitboard blackStep = south(black) & empty;
+    const Bitboard blackDouble =
+        south(blackStep & squaresOfRank[RANK_6] & ~state->pawnAttacks[WHITE]) & empty;
+    const Bitboard blackSafeStep = ~state->pawnAttacks[WHITE] | state->pawnAttacks[BLACK];
+    state->pawnAttackableSquares[BLACK] = blackCaptures(
+        black | (blackStep & blackSafeStep) | (blackDouble & blackSafeStep));
+}
+
+namespace {
+
+// The pawn-structure points of the analysis in the state.
+[[maybe_unused]] void evaluatePawnStructure(const Position* position, EvaluationState* state) {
+    for (int color = 0; color < 2; color++) {
+        const int other = opponent(color);
+        const Bitboard own = pawnsOf(position, color);
+        const Bitboard enemy = pawnsOf(position, other);
+        int opening = 0, endgame = 0;
+
+        const int doubled = popCount(state->doubledPawns[color]);
+        opening -= PAWN_MALUS_DOUBLED_OPENING * doubled;
+        endgame -= PAWN_MALUS_DOUBLED_ENDGAME * doubled;
+
+        for (Bitboard weak = state->weakPawns[color]; weak != 0;) {
+            const int square = getNextSquare(&weak);
+            const Bitboard bit = minValue[square];
+            const bool open =
+                ((state->frontSpan[other] | state->doubledPawns[color]) & bit) == 0;
+            const bool fixed = (state->fixedPawnSquares[color] & bit) != 0;
+            if ((own & companionFiles[square]) == 0) {
+                opening -= open ? PAWN_MALUS_ISOLATED_ON_OPEN_FILE : PAWN_MALUS_ISOLATED_OPENING;
+                endgame -= PAWN_MALUS_ISOLATED_ENDGAME;
+                if (fixed) {
+                    opening -= PAWN_MALUS_ISOLATED_FIXED_OPENING;
+                    endgame -= PAWN_MALUS_ISOLATED_FIXED_ENDGAME;
+                }
+            } else {
+                opening -= open ? PAWN_MALUS_BACKWARD_ON_OPEN_FILE : PAWN_MALUS_BACKWARD_OPENING;
+                endgame -= PAWN_MALUS_BACKWARD_ENDGAME;
+                if (fixed) {
+                    opening -= PAWN_MALUS_BACKWARD_FIXED_OPENING;
+                    endgame -= PAWN_MALUS_BACKWARD_FIXED_ENDGAME;
+                }
+            }
+        }
+
+        for (Bitboard candidates = state->candidatePawns[color]; candidates != 0;) {
+            const int square = getNextSquare(&candidates);
+            const int supporters = popCount(own & candidateSupporters[color][square]);
+            const int defenders = popCount(enemy & candidateDefenders[color][square]);
+            // Own pawns that protect the square capture onto it like enemy pawns.
+            const int protectors = popCount(own & generalMoves[PAWN | other][square]);
+            const int attackers = popCount(enemy & generalMoves[PAWN | color][square]);
+            if (supporters >= defenders && protectors >= attackers) {
+                const int r = relativeRank(square, color);
+                opening += byRank(PAWN_CANDIDATE_OPENING_MIN, PAWN_CANDIDATE_OPENING_MAX, r);
+                endgame += byRank(PAWN_CANDIDATE_ENDGAME_MIN, PAWN_CANDIDATE_ENDGAME_MAX, r);
+            }
+        }
+
+        state->openingPoints[color] = opening;
+        state->endgamePoints[color] = endgame;
+    }
+}
+
+// The fast layer over White-minus-Black points, from the side to move's view.
+int balance(const Position* position, int opening, int endgame) {
+    if (hasBishopPair(position, WHITE)) {
+        opening += VALUE_BISHOP_PAIR_OPENING;
+        endgame += VALUE_BISHOP_PAIR_ENDGAME;
+    }
+    if (hasBishopPair(position, BLACK)) {
+        opening -= VALUE_BISHOP_PAIR_OPENING;
+        endgame -= VALUE_BISHOP_PAIR_ENDGAME;
+    }
+    if (position->activeColor == WHITE) {
+        opening += TEMPO_OPENING;
+        endgame += TEMPO_ENDGAME;
+    } else {
+        opening -= TEMPO_OPENING;
+        endgame -= TEMPO_ENDGAME;
+    }
+    const int value = blend(opening, endgame, position->phaseIndex);
+    return position->activeColor == WHITE ? value : -value;
+}
+
+int materialOpening(const Position* position) {
+    return position->openingValue[WHITE] - position->openingValue[BLACK];
+}
+int materialEndgame(const Position* position) {
+    return position->endgameValue[WHITE] - position->endgameValue[BLACK];
+}
+
+}  // namespace
+
+bool pawnIsPassed(const Position* position, int square, int color) {
+    const Bitboard stoppers =
+        candidateDefenders[color][square] | passedPawnCorridor[color][square];
+    return (pawnsOf(position, opponent(color)) & stoppers) == 0;
+}
+
+int basicPositionalBalance(const Position* position) {
+    return balance(position, materialOpening(position), materialEndgame(position));
+}
+
+int positionalBalance(const Position* position, const EvaluationState* state) {
+    return balance(position,
+                   materialOpening(position) + state->openingPoints[WHITE] -
+                       state->openingPoints[BLACK],
+                   materialEndgame(position) + state->endgamePoints[WHITE] -
+                       state->endgamePoints[BLACK]);
+}
+
+// ---------------------------------------------------------------- material
+
+int getMaterialValue(const Position* position, int color) {
+    return 200 * piecesOf(position, ROOK | color) + 650 * piecesOf(position, QUEEN | color) +
+           300 * position->numberOfPieces[color] - 200 * position->numberOfPawns[color] - 300;
+}
+
+int getPieceValue(const Position* position, int color) {
+    return 200 * piecesOf(position, ROOK | color) + 650 * piecesOf(position, QUEEN | color) +
+           300 * (position->numberOfPieces[color] - position->numberOfPawns[color] - 1);
+}
+
+int getOpeningPieceWeight(const Position* position, int color) {
+    return position->openingValue[color] - PAWN_VALUE_OPENING * position->numberOfPawns[color];
+}
+
+bool hasBishopPair(const Position* position, int color) {
+    const Bitboard bishops = position->piecesOfType[BISHOP | color];
+    return (bishops & lightSquares) != 0 && (bishops & darkSquares) != 0;
+}
+
+bool hasWinningPotential(const Position* position, int color) {
+    return position->numberOfPieces[color] > 1;
+}
+
+bool piecesAreBalanced(const Position* position) {
+    for (int type : {QUEEN, ROOK, BISHOP, KNIGHT}) {
+        if (piecesOf(position, type | WHITE) != piecesOf(position, type | BLACK)) return false;
+    }
+    return true;
+}
+
+int getPawnWidth(const Position* position, int color) {
+    return getWidth(pawnsOf(position, color) | minValue[position->king[opponent(color)]]);
+}
+
+int getPassedPawnWidth(const Position* position, const EvaluationState* state, int color) {
+    return getWidth(state->passedPawns[color] | minValue[position->king[opponent(color)]]);
+}
+
+Bitboard getFixedPawns(const Position* position, const EvaluationState* state, int color) {
+    const int other = opponent(color);
+    const Bitboard own = pawnsOf(position, color);
+    const Bitboard stoppers = position->piecesOfColor[other] | own | state->pawnAttacks[other];
+    const Bitboard ahead = color == WHITE ? south(stoppers) : north(stoppers);
+    return own & ~state->pawnAttacks[color] & ahead;
+}
+
+bool isBlockingSquare(const Position* position, const EvaluationState* state, int square,
+                      int color) {
+    const int other = opponent(color);
+    const int pawnSquare = color == WHITE ? square + 8 : square - 8;
+    if (pawnSquare < 0 || pawnSquare > 63) return false;
+    return position->piece[pawnSquare] == (PAWN | other) &&
+           (state->pawnAttackableSquares[other] & minValue[square]) == 0;
+}
+
+void dumpEvalStats() {
+    logReport("numEvals: %" PRIu64 " sumDiff: %" PRIu64 " sumDiffSquare: %" PRIu64,
+              numEvals, sumDiff, sumDiffSquare);
+}
+
+// ---------------------------------------------------------------- winning chances
+
+Bitboard getPromotablePawns(const Position* position, int color) {
+    const int other = opponent(color);
+    const Bitboard pawns = pawnsOf(position, color);
+    const bool lightBishop = (position->piecesOfType[BISHOP | color] & lightSquares) != 0;
+    // The rook file whose promotion square the bishop does not cover.
+    const int wrongFile = (lightBishop == (color == WHITE)) ? FILE_H : FILE_A;
+    const int neighbourFile = wrongFile == FILE_A ? FILE_B : FILE_G;
+    const int corner = getSquare(wrongFile, color == WHITE ? RANK_8 : RANK_1);
+    if (distance(position->king[other], corner) <= 1 &&
+        (pawns & squaresOfFile[neighbourFile]) == 0) {
+        return pawns & ~squaresOfFile[wrongFile];
+    }
+    return pawns;
+}
+
+namespace {
+
+constexpr Bitboard rookFiles() { return 0x8181818181818181ULL; }
+
+bool pawnsOnFiles(Bitboard pawns, int fileA, int fileB) {
+    return (pawns & squaresOfFile[fileA]) != 0 && (pawns & squaresOfFile[fileB]) != 0;
+}
+
+// A rook pawn's race: the pawn or its king reaches the corner first.
+int rookPawnChances(const Position* position, int color) {
+    const int enemyKing = position->king[opponent(color)];
+    for (Bitboard pawns = pawnsOf(position, color); pawns != 0;) {
+        const int pawn = getNextSquare(&pawns);
+        const int corner = promotionSquare(pawn, color);
+        if (distance(pawn, corner) < distance(enemyKing, corner) ||
+            distance(position->king[color], corner) < distance(enemyKing, corner)) {
+            return 16;
+        }
+    }
+    return 1;
+}
+
+int queenChances(const Position* position, int color, int pS, int mS, int mO) {
+    const int other = opponent(color);
+    const Bitboard pawns = pawnsOf(position, color);
+    const int enemyQueens = piecesOf(position, QUEEN | other);
+    const int enemyRooks = piecesOf(position, ROOK | other);
+
+    if (mS == 1 && pS == 2 && enemyQueens > 0 &&
+        (pawnsOnFiles(pawns, FILE_A, FILE_B) || pawnsOnFiles(pawns, FILE_G, FILE_H))) {
+        return 12;
+    }
+    if (piecesOf(position, ROOK | color) == 0 && pS <= 1 && mS <= 2 &&
+        piecesOf(position, QUEEN | color) <= 1) {
+        if (pS == 0) {
+            if (enemyQueens > 0 || enemyRooks >= 2) return 2;
+            if (mS == 1 && mO >= 2) return enemyRooks > 0 ? 2 : 8;
+        } else if (pS == 1 && mS == 1) {
+            Bitboard scan = pawns;
+            const int pawn = getNextSquare(&scan);
+            if ((enemyQueens > 0 || (enemyRooks > 0 && mO >= 2)) &&
+                (passedPawnCorridor[color][pawn] & minValue[position->king[other]]) != 0) {
+                return 4;
+            }
+        } else if (pS == 1 && mS == 2) {
+            if (enemyQueens > 0 && mO >= 2) return 4;
+        }
+    }
+    return 16;
+}
+
+int rookChances(const Position* position, int color, int pS, int mS, int pO, int mO) {
+    const int other = opponent(color);
+    const Bitboard pawns = pawnsOf(position, color);
+    const int rooks = piecesOf(position, ROOK | color);
+    const bool enemyQueen = piecesOf(position, QUEEN | other) > 0;
+    const int enemyRooks = piecesOf(position, ROOK | other);
+    const bool enemyBishop = piecesOf(position, BISHOP | other) > 0;
+
+    if (mS == 1 && pS == 2) {
+        if (pawnsOnFiles(pawns, FILE_A, FILE_C) || pawnsOnFiles(pawns, FILE_H, FILE_F)) {
+            return 12;
+        }
+    } else if (pS <= 1 && mS <= 2) {
+        if (rooks == 2) {
+            if (pS >= 1) return 16;
+            if (enemyQueen) return 2;
+            if (enemyRooks > 0 && mO >= 2) return 2;
+            return 16;
+        }
+        if (pS == 0) {
+            if (!enemyQueen && enemyRooks == 0) return mO < mS ? 16 : 2;
+            return 2;
+        }
+        if (mS == 2) {
+            if (enemyRooks == 0 || mO <= 1) return 16;
+            return 8;
+        }
+        if (mO <= 1) return enemyRooks == 0 && pO <= 1 ? 16 : 12;
+        return enemyRooks == 0 && !enemyBishop ? 16 : 2;
+    }
+
+    if (rooks == 1) {
+        if (pS >= 1) return 16;
+        if (enemyRooks > 0 && mS <= mO + 1) return 4;
+    } else if (rooks > 1) {
+        if (pS >= 1) return 16;
+    }
+    if (enemyRooks >= 2) return 2;
+    return 16;
+}
+
+int minorChances(const Position* position, int color, int pS, int mS, int pO, int mO) {
+    const int other = opponent(color);
+    const Bitboard pawns = pawnsOf(position, color);
+    const int bishops = piecesOf(position, BISHOP | color);
+    const int knights = piecesOf(position, KNIGHT | color);
+    const bool enemyRook = piecesOf(position, ROOK | other) > 0;
+    const int enemyBishops = piecesOf(position, BISHOP | other);
+
+    if (mS == 0) {
+        if (pS == 0) return 0;
+        if ((pawns & ~rookFiles()) == 0) return rookPawnChances(position, color);
+        return 16;
+    }
+
+    if (pS == 0 && mS - mO <= 1 && bishops <= 1) {
+        if (pO >= 1 && mO >= 1 && bishops == 0) return 12;
+        return mS >= 2 ? 2 : 1;
+    }
+    if (pS == 1 && mS <= mO) return 2;
+
+    if (knights == 0) {
+        const Bitboard ownBishops = position->piecesOfType[BISHOP | color];
+        if (mS >= 2 && (ownBishops & lightSquares) != 0 && (ownBishops & darkSquares) != 0) {
+            if (!(mS == 2 && pS == 0)) return 16;
+            return !enemyRook && enemyBishops == 0 ? 16 : 1;
+        }
+        const Bitboard whiteBishops = position->piecesOfType[WHITE_BISHOP];
+        const Bitboard blackBishops = position->piecesOfType[BLACK_BISHOP];
+        const bool opposite = piecesOf(position, WHITE_BISHOP) == 1 &&
+                              piecesOf(position, BLACK_BISHOP) == 1 &&
+                              ((whiteBishops & lightSquares) != 0) !=
+                                  ((blackBishops & lightSquares) != 0);
+        const int base = opposite ? 8 : 16;
+        if (pS == 0) return 1;
+        if (pS <= mO) return !enemyRook && enemyBishops == 0 ? 12 : 4;
+        const int promotable = popCount(getPromotablePawns(position, color));
+        if ((opposite && promotable <= enemyBishops) || (!opposite && promotable == 0)) return 1;
+        return base;
+    }
+
+    if (bishops == 0) {
+        if (mS == 2) {
+            if (pS >= 1) return pS <= mO ? 12 : 16;
+            if (pO >= 1 && enemyRook) return 12;
+            if (mO >= 1) return 1;
+            if (pO == 0) return 1;
+            return 2;
+        }
+        if (mS == 1) {
+            if (pS == 0) return 1;
+            if (pS <= mO) return !enemyRook && enemyBishops == 0 ? 12 : 4;
+            if ((pawns & ~rookFiles()) == 0) {
+                Bitboard scan = pawns;
+                const int pawn = getNextSquare(&scan);
+                const int corner = promotionSquare(pawn, color);
+                if (distance(pawn, corner) == 1 && distance(position->king[other], corner) <= 1) {
+                    return 1;
+                }
+            }
+        }
+    }
+    return 16;
+}
+
+}  // namespace
+
+int getWinningChances(const Position* position, int color) {
+    const int other = opponent(color);
+    const int pS = position->numberOfPawns[color], pO = position->numberOfPawns[other];
+    const int mS = position->numberOfPieces[color] - pS - 1;
+    const int mO = position->numberOfPieces[other] - pO - 1;
+    if (piecesOf(position, QUEEN | color) > 0) return queenChances(position, color, pS, mS, mO);
+    if (piecesOf(position, ROOK | color) > 0) return rookChances(position, color, pS, mS, pO, mO);
+    return minorChances(position, color, pS, mS, pO, mO);
+}
 
 int testModuleEvaluation() { return 0; }
