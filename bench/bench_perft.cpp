@@ -30,7 +30,7 @@ int main() {
     const auto variation = std::make_unique<Variation>();
     int failures = 0;
     for (const Benchmark& benchmark : benchmarks) {
-        preparePerft(variation.get(), benchmark.fen);
+        if (preparePerft(variation.get(), benchmark.fen) != 0) return 1;
         const auto start = std::chrono::steady_clock::now();
         const std::uint64_t leaves = perft(variation.get(), benchmark.depth);
         const double seconds =

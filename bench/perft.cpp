@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "bench/perft.h"
-#include "board/fen.h"
 #include "frontend/corvane.h"
 
 namespace {
@@ -38,19 +37,6 @@ void writeCoordinateMove(Move move, char out[6]) {
     out[end] = '\0';
 }
 
-// A position the walk can run on: readable, one king of each colour.
-bool fenIsUsable(const char* fen) {
-    Position position;
-    clearPosition(&position);
-    if (readFen(fen, &position) != 0) return false;
-    int kings[2] = {0, 0};
-    for (int square = 0; square < 64; square++) {
-        const int piece = position.piece[square];
-        if (pieceIsKing(piece)) kings[pieceColor(piece)]++;
-    }
-    return kings[WHITE] == 1 && kings[BLACK] == 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,13 +52,11 @@ int main(int argc, char** argv) {
 
     initializeGeometryTables();
     initializeModules();
-    if (!fenIsUsable(argv[1])) {
-        std::fprintf(stderr, "perft: unusable FEN text '%s'\n", argv[1]);
+    const auto variation = std::make_unique<Variation>();
+    if (preparePerft(variation.get(), argv[1]) != 0) {
+        std::fprintf(stderr, "perft: not a playable position: '%s'\n", argv[1]);
         return 2;
     }
-
-    const auto variation = std::make_unique<Variation>();
-    preparePerft(variation.get(), argv[1]);
     RootCount roots[MAX_MOVES];
     int numberOfRoots = 0;
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "board/fen.h"
 #include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/types.h"
@@ -17,14 +18,18 @@ constexpr int PERFT_MAX_DEPTH = MAX_DEPTH - 1;
 // order of generation.
 inline std::uint16_t perftHistory[HISTORY_SIZE];
 
-// Sets the variation up from FEN text with empty killer slots everywhere.
-inline void preparePerft(Variation* variation, const char* fen) {
-    initializeVariation(variation, fen);
+// Sets the variation up from FEN text with empty killer slots everywhere;
+// -1 (and the variation untouched) for a position that cannot be played.
+inline int preparePerft(Variation* variation, const char* fen) {
+    Position position;
+    if (readPlayableFen(fen, &position) != 0) return -1;
+    setBasePosition(variation, &position);
     variation->historyValue = perftHistory;
     for (PlyInfo& info : variation->plyInfo) {
         info.killerMove[0] = info.killerMove[1] = NO_MOVE;
         info.ancestorKillerMove[0] = info.ancestorKillerMove[1] = NO_MOVE;
     }
+    return 0;
 }
 
 // Calls visit(move, leaves below it) for every legal move of the working

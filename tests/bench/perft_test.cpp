@@ -36,7 +36,7 @@ TEST(Perft, StandardPositions) {
     auto variation = std::make_unique<Variation>();
     for (const PerftCase& c : perftCases) {
         for (std::size_t depth = 1; depth <= c.leaves.size(); depth++) {
-            preparePerft(variation.get(), c.fen);
+            ASSERT_EQ(preparePerft(variation.get(), c.fen), 0) << c.fen;
             EXPECT_EQ(perft(variation.get(), static_cast<int>(depth)), c.leaves[depth - 1])
                 << c.fen << " depth " << depth;
             EXPECT_EQ(variation->ply, 0);
@@ -47,7 +47,7 @@ TEST(Perft, StandardPositions) {
 TEST(Perft, DivideSumsToTheTotal) {
     initializeEngineForTests();
     auto variation = std::make_unique<Variation>();
-    preparePerft(variation.get(), perftCases[1].fen);
+    ASSERT_EQ(preparePerft(variation.get(), perftCases[1].fen), 0);
     std::uint64_t sum = 0;
     int roots = 0;
     const std::uint64_t total = perftChildren(variation.get(), 2, [&](Move, std::uint64_t below) {

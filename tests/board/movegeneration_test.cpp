@@ -207,6 +207,9 @@ TEST(MovegenerationOrdering, StartPositionQuietMovesInGenerationOrder) {
     ASSERT_EQ(list.numberOfSavedTargets, 16);
     const int saved[9] = {H1, G1, F1, D1, C1, B1, A1, E1, H2};
     for (int i = 0; i < 9; i++) EXPECT_EQ(list.savedTargets[i].square, saved[i]) << i;
+    // An ended list stays ended.
+    EXPECT_EQ(getNextMove(&list), NO_MOVE);
+    EXPECT_EQ(moveGenerationStage[list.currentStage], MG_STAGE_END);
 
     makeMove(variation.get(), parseMove("e2e4"));
     const std::string black = pickedMoves(standardPicks(variation.get()));
@@ -716,4 +719,49 @@ TEST(MovegenerationDumps, VariationDumpDoesNotWaitWithoutATerminal) {
     dumpVariation(atRoot.get());
     EXPECT_NE(testing::internal::GetCapturedStdout().find("White to move\n\nnodeCount: 0 "),
               std::string::npos);
+}
+
+// ---------------------------------------------------------------- capacities
+
+TEST(MovegenerationCapacities, OddSetUpsStayInsideTheLists) {
+    // More men than a game can have: the saved target sets are clamped and
+    // nothing is written past a list (no position has 250 pseudo-legal
+    // moves, so the move lists' guards are only a safety net).
+    const char* const fens[] = {
+        "QQQQQQQQ/QQQQQQQQ/8/3k4/8/8/8/QQQQQQQK w - - 0 1",
+        "QQQQQQQQ/QQQQQQQQ/8/3k4/8/8/NNNNNNNN/BBBBBBBK w - - 0 1",
+        "7K/8/8/8/3k4/8/qqqqqqqq/qqqqqqqQ b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        auto variation = variationFrom(fen);
+        Position* position = &variation->singlePosition;
+        for (int scheme = 0; scheme < 4; scheme++) {
+            Movelist list;
+            switch (scheme) {
+                case 0: initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory, NO_MOVE, 0); break;
+                case 1: initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory, NO_MOVE, 1); break;
+                case 2: initCheckMovelist(&list, position, zeroHistory); break;
+                default: initPreQuiescenceMovelist(&list, position, &variation->plyInfo[0], zeroHistory, NO_MOVE, 0); break;
+            }
+            int handedOut = 0;
+            for (Move move = getNextMove(&list); move != NO_MOVE; move = getNextMove(&list)) {
+                EXPECT_LE(list.numberOfMoves, MAX_MOVES);
+                EXPECT_LE(list.numberOfBadCaptures, MAX_MOVES);
+                EXPECT_LE(list.numberOfSavedTargets, MAX_SAVED_TARGETS);
+                EXPECT_TRUE(moveIsPseudoLegal(position, move)) << fen;
+                handedOut++;
+            }
+            if (scheme != 1) {
+                EXPECT_GT(handedOut, 0) << fen << " scheme " << scheme;
+            }
+            if (fen == fens[0] && scheme == 0) {
+                // 23 men: the sets of the last ones are not kept.
+                EXPECT_EQ(list.numberOfSavedTargets, MAX_SAVED_TARGETS);
+            }
+        }
+        Movelist out;
+        getLegalMoves(variation.get(), &out);
+        EXPECT_LE(out.numberOfMoves, MAX_MOVES);
+        EXPECT_GT(out.numberOfMoves, 0);
+    }
 }
