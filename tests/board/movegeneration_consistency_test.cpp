@@ -110,7 +110,7 @@ public:
         const std::uint8_t inCheck = activeKingIsSafe(position) ? 0 : 1;
 
         PlyInfo* info = &variation->plyInfo[variation->ply];
-        seedKillers(info);
+        seedKillers(info, position, brute.pseudoLegal);
         Move hashMove = NO_MOVE;
         if (!brute.pseudoLegal.empty() && pick(3) != 0) {
             hashMove = brute.pseudoLegal[pick(brute.pseudoLegal.size())];
@@ -144,11 +144,18 @@ public:
     }
 
 private:
-    void seedKillers(PlyInfo* info) {
+    // Killers from earlier positions, or any move of this one but a
+    // promotion (the search never stores those): captures and en passant
+    // captures must be refused.
+    void seedKillers(PlyInfo* info, const Position* position, const std::vector<Move>& moves) {
         Move slots[4] = {NO_MOVE, NO_MOVE, NO_MOVE, NO_MOVE};
         for (Move& slot : slots) {
             if (killerPool_.empty() || pick(4) == 0) continue;
             slot = killerPool_[pick(killerPool_.size())];
+            if (pick(2) == 0 && !moves.empty()) {
+                const Move move = moves[pick(moves.size())];
+                if (getNewPiece(move) == 0) slot = killerOf(position, move);
+            }
             if (pick(8) == 0) slot = (slot & 0xFFFF) | (static_cast<Move>(pick(16)) << 16);
         }
         // The killer update never leaves one move in both slots of a pair.

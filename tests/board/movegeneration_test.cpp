@@ -415,7 +415,7 @@ TEST(MovegenerationEscapes, EvasionTable) {
         std::string escapes;  // move:value in hand-out order
     };
     const std::vector<Case> cases = {
-        {"double check: king steps only", "4k3/8/8/8/Q7/3n4/8/r3K3 w - - 0 1", "",
+        {"double check: king steps only", "7k/3Q4/8/8/8/3n4/8/r3K3 w - - 0 1", "",
          "e1e2:-24000 e1d2:-24000"},
         {"knight check: no interpositions", "4k3/8/8/8/8/3n4/8/R3K3 w - - 0 1", "",
          "e1e2:-24000 e1d2:-24000 e1f1:-24000 e1d1:-24000"},
