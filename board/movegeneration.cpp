@@ -64,6 +64,21 @@ inline void insertMove(Movelist* list, Move move) {
     list->numberOfMoves++;
 }
 
+// Captures: a scan from the front that a sentinel of the next lower value,
+// written one slot behind the last move, ends without a bound test.
+inline void insertCapture(Movelist* list, Move move) {
+    const int count = list->numberOfMoves;
+    if (count >= MAX_MOVES) return;
+    const int value = getSignedMoveValue(move);
+    Move* moves = list->moves;
+    moves[count] = static_cast<Move>(value - 1) << 16;
+    int i = 0;
+    while (getSignedMoveValue(moves[i]) >= value) i++;
+    for (int j = count; j > i; j--) moves[j] = moves[j - 1];
+    moves[i] = move;
+    list->numberOfMoves = count + 1;
+}
+
 inline void saveTargets(Movelist* list, int square, Bitboard targets) {
     if (list->numberOfSavedTargets < MAX_SAVED_TARGETS) {
         TargetSet& entry = list->savedTargets[list->numberOfSavedTargets++];
@@ -413,7 +428,7 @@ void addCaptures(Movelist* list, const Position* position, int from, Bitboard ta
     while (targets != 0) {
         const int to = getNextSquare(&targets);
         const int value = static_cast<std::int16_t>(6 * pieceOrder[position->piece[to]] - moverOrder);
-        insertMove(list, getMove(from, to, 0, value));
+        insertCapture(list, getMove(from, to, 0, value));
     }
 }
 
