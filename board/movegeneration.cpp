@@ -1,6 +1,5 @@
 #include "board/movegeneration.h"
 
-#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
