@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "board/io.h"
+#include "board/tools.h"
 
 int moveGenerationStage[MOVE_GENERATION_STAGES];
 int pieceOrder[16];
@@ -1030,20 +1031,6 @@ void writeDiagram(const Position* position, char text[DIAGRAM_SIZE]) {
                   position->activeColor == WHITE ? "White to move" : "Black to move");
 }
 
-// Appends formatted text within buffer[0..capacity), cutting what does not fit.
-void appendText(char* buffer, std::size_t capacity, std::size_t* end, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
-void appendText(char* buffer, std::size_t capacity, std::size_t* end, const char* format, ...) {
-    if (*end + 1 >= capacity) return;
-    va_list args;
-    va_start(args, format);
-    const int written = std::vsnprintf(buffer + *end, capacity - *end, format, args);
-    va_end(args);
-    if (written > 0) {
-        *end += static_cast<std::size_t>(written);
-        if (*end >= capacity) *end = capacity - 1;
-    }
-}
 
 // The halt: waits for a key only where someone can press one.
 int haltProgram() {
@@ -1058,7 +1045,7 @@ void appendMoveEntries(char* text, std::size_t capacity, std::size_t* end, const
     for (int i = 0; i < count; i++) {
         char move[MOVE_TEXT_SIZE];
         getMoveDump(moves[i], move);
-        appendText(text, capacity, end, "%d. %s (%d)\n", i + 1, move,
+        appendBoundedText(text, capacity, end, "%d. %s (%d)\n", i + 1, move,
                    getSignedMoveValue(moves[i]));
     }
 }
@@ -1081,12 +1068,12 @@ void dumpVariation(const Variation* variation) {
     char text[DIAGRAM_SIZE + 1 + PLY_INFO_SIZE * MOVE_TEXT_SIZE + 1];
     writeDiagram(&variation->singlePosition, text);
     std::size_t end = std::strlen(text);
-    appendText(text, sizeof text, &end, "\n");
+    appendBoundedText(text, sizeof text, &end, "\n");
     const int plies = variation->ply < PLY_INFO_SIZE ? variation->ply : PLY_INFO_SIZE;
     for (int ply = 0; ply < plies; ply++) {
         char move[MOVE_TEXT_SIZE];
         getMoveDump(variation->plyInfo[ply].currentMove, move);
-        appendText(text, sizeof text, &end, "%s ", move);
+        appendBoundedText(text, sizeof text, &end, "%s ", move);
     }
     logReport("%s\nnodeCount: %llu hashValue: %llu", text,
               static_cast<unsigned long long>(variation->nodeCount),
@@ -1098,9 +1085,9 @@ void dumpMovelist(const Movelist* list) {
     char text[4096];
     std::size_t end = 0;
     text[0] = '\0';
-    appendText(text, sizeof text, &end, "\nmoves:\n");
+    appendBoundedText(text, sizeof text, &end, "\nmoves:\n");
     appendMoveEntries(text, sizeof text, &end, list->moves, list->numberOfMoves);
-    appendText(text, sizeof text, &end, "bad captures\n");
+    appendBoundedText(text, sizeof text, &end, "bad captures\n");
     appendMoveEntries(text, sizeof text, &end, list->badCaptures, list->numberOfBadCaptures);
     logDebug("%s\n", text);
 }

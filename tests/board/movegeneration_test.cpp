@@ -29,21 +29,6 @@ std::unique_ptr<Variation> variationFrom(const char* fen) {
     return variation;
 }
 
-// "e2e4", "e7e8q"
-Move parseMove(const std::string& text) {
-    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-    const int to = (text[2] - 'a') + 8 * (text[3] - '1');
-    int newPiece = 0;
-    if (text.size() > 4) {
-        switch (text[4]) {
-            case 'q': newPiece = QUEEN; break;
-            case 'r': newPiece = ROOK; break;
-            case 'b': newPiece = BISHOP; break;
-            case 'n': newPiece = KNIGHT; break;
-        }
-    }
-    return getPackedMove(from, to, newPiece);
-}
 
 std::string moveText(Move move) {
     std::string text;
@@ -112,7 +97,7 @@ std::vector<Picked> standardPicks(Variation* variation, Move hashMove = NO_MOVE)
 }
 
 Move killer(const Position* position, const std::string& text) {
-    const Move move = parseMove(text);
+    const Move move = moveFromText(text);
     return move | (static_cast<Move>(position->piece[getFromSquare(move)]) << 16);
 }
 
@@ -211,7 +196,7 @@ TEST(MovegenerationOrdering, StartPositionQuietMovesInGenerationOrder) {
     EXPECT_EQ(getNextMove(&list), NO_MOVE);
     EXPECT_EQ(moveGenerationStage[list.currentStage], MG_STAGE_END);
 
-    makeMove(variation.get(), parseMove("e2e4"));
+    makeMove(variation.get(), moveFromText("e2e4"));
     const std::string black = pickedMoves(standardPicks(variation.get()));
     EXPECT_EQ(black.substr(0, 39), "g8h6 g8f6 b8c6 b8a6 h7h6 h7h5 g7g6 g7g5");
     EXPECT_EQ(black.substr(black.size() - 9), "a7a6 a7a5");
@@ -222,9 +207,9 @@ TEST(MovegenerationOrdering, HistoryValuesOrderQuietMoves) {
     const Position* position = &variation->singlePosition;
     std::vector<std::uint16_t> history(HISTORY_SIZE, 0);
     variation->historyValue = history.data();
-    history[historyIndex(parseMove("d2d4"), position)] = 50;
-    history[historyIndex(parseMove("b1c3"), position)] = 20;
-    history[historyIndex(parseMove("a2a3"), position)] = 20;
+    history[historyIndex(moveFromText("d2d4"), position)] = 50;
+    history[historyIndex(moveFromText("b1c3"), position)] = 20;
+    history[historyIndex(moveFromText("a2a3"), position)] = 20;
     const std::vector<Picked> picked = standardPicks(variation.get());
     ASSERT_EQ(picked.size(), 20u);
     EXPECT_EQ(pickedMoves(picked).substr(0, 19), "d2d4 b1c3 a2a3 g1h3");
@@ -258,7 +243,7 @@ TEST(MovegenerationOrdering, HashMoveAndKillersAreHandedOutOnce) {
             *slots[slot] = text.empty() ? NO_MOVE : killer(position, text);
         }
         for (int slot : c.wrongCode) *slots[slot] = (*slots[slot] & 0xFFFF) | (WHITE_BISHOP << 16);
-        const Move hash = *c.hash ? parseMove(c.hash) : NO_MOVE;
+        const Move hash = *c.hash ? moveFromText(c.hash) : NO_MOVE;
 
         const std::vector<Picked> picked = standardPicks(variation.get(), hash);
         EXPECT_EQ(pickedMovesOfStage(picked, MG_STAGE_KILLERS), c.killerStage) << c.name;
@@ -362,11 +347,11 @@ TEST(MovegenerationOrdering, PromotionsAndDeferredUnderpromotions) {
     };
     for (const HashCase& c : hashCases) {
         initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory,
-                             parseMove(c.hash), 0);
+                             moveFromText(c.hash), 0);
         generateSpecialMoves(&list);
         EXPECT_EQ(listed(list.moves, list.numberOfMoves), c.moves) << c.hash;
         EXPECT_EQ(listed(list.badCaptures, list.numberOfBadCaptures), c.badCaptures) << c.hash;
-        const std::vector<Picked> all = standardPicks(variation.get(), parseMove(c.hash));
+        const std::vector<Picked> all = standardPicks(variation.get(), moveFromText(c.hash));
         EXPECT_EQ(all[0].move, c.hash);
         int count = 0;
         for (const Picked& p : all) count += p.move == c.hash;
@@ -441,7 +426,7 @@ TEST(MovegenerationEscapes, EvasionTable) {
         ASSERT_EQ(activeKingIsSafe(position), 0) << c.name;
         Movelist list;
         initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory,
-                             *c.hash ? parseMove(c.hash) : NO_MOVE, 1);
+                             *c.hash ? moveFromText(c.hash) : NO_MOVE, 1);
         std::vector<std::string> texts;
         for (const Picked& p : pickAll(&list)) {
             EXPECT_EQ(p.stage, MG_STAGE_ESCAPES) << c.name;
@@ -479,7 +464,7 @@ TEST(MovegenerationExchange, ExchangeValues) {
         auto variation = variationFrom(c.fen);
         Position* position = &variation->singlePosition;
         const Position before = *position;
-        EXPECT_EQ(seeMove(position, parseMove(c.move)), c.value) << c.name;
+        EXPECT_EQ(seeMove(position, moveFromText(c.move)), c.value) << c.name;
         EXPECT_EQ(position->allPieces, before.allPieces) << c.name;
         EXPECT_EQ(position->enPassantSquare, before.enPassantSquare) << c.name;
         for (int square = 0; square < 64; square++) {
@@ -499,30 +484,30 @@ TEST(MovegenerationLegality, PseudoLegalAndLegalMoves) {
     };
     const char* promotionFen = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
     const std::vector<Case> cases = {
-        {"push to the last rank needs a piece", promotionFen, parseMove("e7e8"), 0, 0},
-        {"queen promotion", promotionFen, parseMove("e7e8q"), 1, 1},
-        {"knight promotion", promotionFen, parseMove("e7e8n"), 1, 1},
+        {"push to the last rank needs a piece", promotionFen, moveFromText("e7e8"), 0, 0},
+        {"queen promotion", promotionFen, moveFromText("e7e8q"), 1, 1},
+        {"knight promotion", promotionFen, moveFromText("e7e8n"), 1, 1},
         {"king is no promotion piece", promotionFen, getPackedMove(E7, E8, KING), 0, 0},
-        {"promotion piece off the seventh rank", promotionFen, parseMove("e1e2q"), 0, 0},
+        {"promotion piece off the seventh rank", promotionFen, moveFromText("e1e2q"), 0, 0},
         {"value half is ignored", promotionFen, getMove(E1, E2, 0, WHITE_KING), 1, 1},
-        {"not the side to move", promotionFen, parseMove("a8a7"), 0, 0},
+        {"not the side to move", promotionFen, moveFromText("a8a7"), 0, 0},
         {"no move", promotionFen, NO_MOVE, 0, 0},
         {"null move", promotionFen, NULLMOVE, 0, 0},
-        {"castling out of check", "4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", parseMove("e1g1"), 1, 0},
-        {"castling through check", "5rk1/8/8/8/8/8/8/R3K2R w KQ - 0 1", parseMove("e1g1"), 1, 0},
-        {"castling the other way", "5rk1/8/8/8/8/8/8/R3K2R w KQ - 0 1", parseMove("e1c1"), 1, 1},
-        {"castling into check", "6rk/8/8/8/8/8/8/R3K2R w KQ - 0 1", parseMove("e1g1"), 1, 0},
-        {"castling over a man", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", parseMove("e1c1"), 0, 0},
-        {"castling without the right", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", parseMove("e1g1"), 0, 0},
+        {"castling out of check", "4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", moveFromText("e1g1"), 1, 0},
+        {"castling through check", "5rk1/8/8/8/8/8/8/R3K2R w KQ - 0 1", moveFromText("e1g1"), 1, 0},
+        {"castling the other way", "5rk1/8/8/8/8/8/8/R3K2R w KQ - 0 1", moveFromText("e1c1"), 1, 1},
+        {"castling into check", "6rk/8/8/8/8/8/8/R3K2R w KQ - 0 1", moveFromText("e1g1"), 1, 0},
+        {"castling over a man", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", moveFromText("e1c1"), 0, 0},
+        {"castling without the right", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", moveFromText("e1g1"), 0, 0},
         {"pinned bishop leaves the line", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
-         parseMove("e2d3"), 1, 0},
+         moveFromText("e2d3"), 1, 0},
         {"en passant uncovers a rank check", "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1",
-         parseMove("e5d6"), 1, 0},
-        {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", parseMove("e5d6"), 1, 1},
-        {"double step", START_FEN, parseMove("e2e4"), 1, 1},
-        {"blocked double step", "4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", parseMove("e2e4"), 0, 0},
-        {"pawn capture onto an empty square", START_FEN, parseMove("e2d3"), 0, 0},
-        {"own man on the target", START_FEN, parseMove("d1d2"), 0, 0},
+         moveFromText("e5d6"), 1, 0},
+        {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", moveFromText("e5d6"), 1, 1},
+        {"double step", START_FEN, moveFromText("e2e4"), 1, 1},
+        {"blocked double step", "4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", moveFromText("e2e4"), 0, 0},
+        {"pawn capture onto an empty square", START_FEN, moveFromText("e2d3"), 0, 0},
+        {"own man on the target", START_FEN, moveFromText("d1d2"), 0, 0},
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
@@ -571,7 +556,7 @@ TEST(MovegenerationLegality, SimpleCheckTest) {
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
-        EXPECT_EQ(simpleMoveIsCheck(&variation->singlePosition, parseMove(c.move)), c.expected)
+        EXPECT_EQ(simpleMoveIsCheck(&variation->singlePosition, moveFromText(c.move)), c.expected)
             << c.fen << " " << c.move;
     }
 }
@@ -703,8 +688,8 @@ TEST(MovegenerationDumps, MovelistDump) {
 TEST(MovegenerationDumps, VariationDumpDoesNotWaitWithoutATerminal) {
     if (isatty(STDIN_FILENO)) GTEST_SKIP() << "the halt would wait for a key";
     auto variation = variationFrom(START_FEN);
-    makeMove(variation.get(), parseMove("e2e4"));
-    makeMove(variation.get(), parseMove("c7c5"));
+    makeMove(variation.get(), moveFromText("e2e4"));
+    makeMove(variation.get(), moveFromText("c7c5"));
     testing::internal::CaptureStdout();
     dumpVariation(variation.get());
     const std::string expected =
