@@ -1,5 +1,6 @@
 #include "board/fen.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,7 @@ constexpr char pieceToken[16] = {'?', '?', '?', '?', 'K', 'k', 'R', 'r',
 
 // Clock numbers saturate here, far beyond any game, so that counting
 // moves on from a read value can never overflow.
-constexpr long CLOCK_LIMIT = 1000000000;
+constexpr std::int64_t CLOCK_LIMIT = 1000000000;
 
 int codeOfLetter(char c) { return pieceCode.code[static_cast<unsigned char>(c)]; }
 
@@ -44,7 +45,8 @@ int decimalValue(const char* text) {
     while (isSpace(*text)) text++;
     const bool negative = *text == '-';
     if (*text == '-' || *text == '+') text++;
-    long value = 0;
+    // 64 bits: a value just below the limit times ten still fits.
+    std::int64_t value = 0;
     for (; isDigit(*text); text++) {
         if (value < CLOCK_LIMIT) value = value * 10 + (*text - '0');
     }

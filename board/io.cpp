@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/tools.h"
 #include "frontend/corvane.h"
 
 char pieceName[16];
@@ -33,21 +34,6 @@ void closeLogFile(std::FILE* file, bool guiMode) {
     if (std::fclose(file) != 0) reportLogFileError(guiMode, false);
 }
 
-// Appends a bounded piece of text at *end within buffer[0..capacity).
-void appendBounded(char* buffer, std::size_t capacity, std::size_t* end, const char* format,
-                   ...) __attribute__((format(printf, 4, 5)));
-void appendBounded(char* buffer, std::size_t capacity, std::size_t* end, const char* format,
-                   ...) {
-    if (*end + 1 >= capacity) return;
-    va_list args;
-    va_start(args, format);
-    const int written = std::vsnprintf(buffer + *end, capacity - *end, format, args);
-    va_end(args);
-    if (written > 0) {
-        *end += static_cast<std::size_t>(written);
-        if (*end >= capacity) *end = capacity - 1;
-    }
-}
 
 }  // namespace
 
@@ -189,9 +175,9 @@ void dumpBoardValues(const int values[64]) {
     text[0] = '\0';
     for (int r = RANK_8; r >= RANK_1; r--) {
         for (int f = FILE_A; f <= FILE_H; f++) {
-            appendBounded(text, sizeof text, &end, "%i ", values[getSquare(f, r)]);
+            appendBoundedText(text, sizeof text, &end, "%i ", values[getSquare(f, r)]);
         }
-        appendBounded(text, sizeof text, &end, "\n");
+        appendBoundedText(text, sizeof text, &end, "\n");
     }
     logDebug("\n%s\n\n", text);
 }

@@ -176,6 +176,19 @@ int isPrime(std::uint64_t number) {
     return 1;
 }
 
+void appendBoundedText(char* buffer, std::size_t capacity, std::size_t* end, const char* format,
+                       ...) {
+    if (*end + 1 >= capacity) return;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer + *end, capacity - *end, format, args);
+    va_end(args);
+    if (written > 0) {
+        *end += static_cast<std::size_t>(written);
+        if (*end >= capacity) *end = capacity - 1;
+    }
+}
+
 int initializeModuleTools() { return 0; }
 
 int testModuleTools() {

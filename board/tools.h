@@ -3,6 +3,7 @@
 #ifndef CORVANE_BOARD_TOOLS_H
 #define CORVANE_BOARD_TOOLS_H
 
+#include <cstddef>
 #include <cstdint>
 
 // A growable zero-terminated heap text. tail points at the terminating zero;
@@ -41,6 +42,11 @@ void trim(char* text);
 // A new heap text (the caller frees it) holding the text up to its first
 // character that occurs in delimiters.
 char* getToken(const char* text, const char* delimiters);
+
+// Appends formatted text at buffer + *end within buffer[0..capacity),
+// cutting what does not fit; *end stays at the terminating zero.
+void appendBoundedText(char* buffer, std::size_t capacity, std::size_t* end, const char* format,
+                       ...) __attribute__((format(printf, 4, 5)));
 
 // 1 if the number is prime, else 0.
 int isPrime(std::uint64_t number);

@@ -7,6 +7,7 @@
 #include "board/bitboard.h"
 #include "board/fen.h"
 #include "board/io.h"
+#include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/tools.h"
 #include "board/types.h"
@@ -81,6 +82,7 @@ const ModuleTest moduleTests[] = {
     {"Bitboard", testModuleBitboard},
     {"Position", testModulePosition},
     {"Fen", testModuleFen},
+    {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
     {"Evaluation", testModuleEvaluation},
 };
@@ -100,6 +102,7 @@ void initializeModules() {
     initializeModuleBitboard();
     initializeModulePosition();
     initializeModuleFen();
+    initializeModuleMovegeneration();
     initializeModuleHash();
     initializeModuleEvaluation();
 }

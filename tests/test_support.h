@@ -2,8 +2,10 @@
 #ifndef CORVANE_TESTS_TEST_SUPPORT_H
 #define CORVANE_TESTS_TEST_SUPPORT_H
 
-#include "frontend/corvane.h"
+#include <string>
+
 #include "board/types.h"
+#include "frontend/corvane.h"
 
 inline void initializeEngineForTests() {
     static const bool done = [] {
@@ -12,6 +14,23 @@ inline void initializeEngineForTests() {
         return true;
     }();
     (void)done;
+}
+
+// A move in coordinate text: "e2e4", "e7e8q"; "null" is the null move.
+inline Move moveFromText(const std::string& text) {
+    if (text == "null") return NULLMOVE;
+    const int from = getSquare(text[0] - 'a', text[1] - '1');
+    const int to = getSquare(text[2] - 'a', text[3] - '1');
+    int newPiece = 0;
+    if (text.size() > 4) {
+        switch (text[4]) {
+            case 'q': newPiece = QUEEN; break;
+            case 'r': newPiece = ROOK; break;
+            case 'b': newPiece = BISHOP; break;
+            case 'n': newPiece = KNIGHT; break;
+        }
+    }
+    return getPackedMove(from, to, newPiece);
 }
 
 #endif

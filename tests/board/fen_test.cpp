@@ -63,6 +63,9 @@ TEST(ReadFen, FieldsOfValidTexts) {
         {"8/8/8/8/8/8/8/8 w - - 99999999999999 99999999999999", WHITE, 0, NO_SQUARE, 1000000000,
          1000000000},
         {"8/8/8/8/8/8/8/8 w - - 0 -99999999999999", WHITE, 0, NO_SQUARE, 0, -1000000000},
+        // Ten digits whose tenfold exceeds 32 bits saturate like longer ones.
+        {"8/8/8/8/8/8/8/8 w - - 3000000000 -4000000000", WHITE, 0, NO_SQUARE, 1000000000,
+         -1000000000},
     };
     for (const Case& c : cases) {
         Position position = filledPosition();

@@ -32,21 +32,6 @@ std::string fenOf(const Position& position) {
     return text;
 }
 
-Move moveFromText(const std::string& text) {
-    if (text == "null") return NULLMOVE;
-    const int from = getSquare(text[0] - 'a', text[1] - '1');
-    const int to = getSquare(text[2] - 'a', text[3] - '1');
-    int newPiece = 0;
-    if (text.size() > 4) {
-        switch (text[4]) {
-            case 'q': newPiece = QUEEN; break;
-            case 'r': newPiece = ROOK; break;
-            case 'b': newPiece = BISHOP; break;
-            case 'n': newPiece = KNIGHT; break;
-        }
-    }
-    return getPackedMove(from, to, newPiece);
-}
 
 std::vector<std::string> split(const std::string& text) {
     std::vector<std::string> words;
