@@ -25,8 +25,8 @@ extern int VALUE_BISHOP_PAIR_ENDGAME;
 
 // ---------------------------------------------------------------- caches
 
-constexpr int PAWN_HASHTABLE_SIZE = 65536;           // entries per thread
-constexpr int KINGSAFETY_HASHTABLE_SIZE = 524288;    // entries per thread
+constexpr int PAWN_HASHTABLE_SIZE = 65536;         // entries per thread
+constexpr int KINGSAFETY_HASHTABLE_SIZE = 524288;  // entries per thread
 
 // One pawn configuration: everything later stages read of the pawn analysis.
 struct PawnHashEntry {
