@@ -390,6 +390,24 @@ TEST(MovegenerationOrdering, CheckStage) {
     }
 }
 
+TEST(MovegenerationOrdering, PreQuiescenceStages) {
+    // Hash move, killer, checks (the killer left out, the losing capture
+    // Qxd5+ listed again), the pawn push once more as an advance to the
+    // seventh rank, then the deferred captures.
+    auto variation = variationFrom("3k4/8/2P1p3/3p4/8/2N5/8/3QK2R w K - 0 1");
+    Position* position = &variation->singlePosition;
+    variation->plyInfo[0].killerMove[0] = killer(position, "h1h8");
+    Movelist list;
+    initPreQuiescenceMovelist(&list, position, &variation->plyInfo[0], zeroHistory,
+                              moveFromText("c3e4"), 0);
+    std::vector<std::string> texts;
+    for (const Picked& p : pickAll(&list)) {
+        texts.push_back(p.move + ":" + std::to_string(p.value) + ":" + std::to_string(p.stage));
+    }
+    EXPECT_EQ(joined(texts),
+              "c3e4:0:0 h1h8:4:4 d1d5:-24000:8 c6c7:-24000:8 c6c7:-24000:10 c3d5:4:6 d1d5:1:6");
+}
+
 // ---------------------------------------------------------------- escapes
 
 TEST(MovegenerationEscapes, EvasionTable) {
@@ -417,6 +435,9 @@ TEST(MovegenerationEscapes, EvasionTable) {
         {"losing capture and interpositions", "4k3/8/8/p7/1b6/1Q6/2P5/1N2K3 w - - 0 1", "",
          "e1f2:-24000 e1e2:-24000 e1f1:-24000 e1d1:-24000 c2c3:-24000 b1c3:-24000 "
          "b1d2:-24000 b3b4:-27987 b3c3:-28005"},
+        {"promotions take the checker", "1r2k3/P7/8/8/8/8/8/1K6 w - - 0 1", "",
+         "a7b8q:4024 b1c2:-24000 b1a2:-24000 b1c1:-24000 b1a1:-24000 a7b8r:-27972 "
+         "a7b8b:-27973 a7b8n:-27974"},
         {"interposing promotions", "r6K/2P5/8/8/8/8/8/k7 w - - 0 1", "",
          "h8h7:-24000 h8g7:-24000 c7c8r:-27996 c7c8b:-27997 c7c8n:-27998 c7c8q:-28000"},
     };
