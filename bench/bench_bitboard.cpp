@@ -6,16 +6,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "board/bitboard.h"
 #include "board/types.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::uint64_t state = 0x2545F4914F6CDD1DULL;
 std::uint64_t nextRandom() {

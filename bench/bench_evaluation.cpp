@@ -9,7 +9,9 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "board/bitboard.h"
+#include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/types.h"
 #include "frontend/corvane.h"
@@ -17,55 +19,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Pseudo-legal moves by brute force (no castling), so that the bench needs
-// nothing of the move generator.
-std::vector<Move> pseudoLegalMoves(const Position& position) {
-    std::vector<Move> moves;
-    const int us = position.activeColor;
-    const Bitboard own = position.piecesOfColor[us];
-    const Bitboard enemy = position.piecesOfColor[opponent(us)];
-    for (int from = 0; from < 64; from++) {
-        const int code = position.piece[from];
-        if (code == NO_PIECE || pieceColor(code) != us) continue;
-        Bitboard targets = getMoves(from, code, position.allPieces) & ~own;
-        if (pieceIsPawn(code)) {
-            targets &= ~(generalMoves[code][from] & ~enemy);
-            if (position.enPassantSquare != NO_SQUARE) {
-                targets |= generalMoves[code][from] & minValue[position.enPassantSquare];
-            }
-        }
-        int to;
-        while ((to = getNextSquare(&targets)) != NO_SQUARE) {
-            if (pieceIsPawn(code) && (rank(to) == RANK_1 || rank(to) == RANK_8)) {
-                moves.push_back(getPackedMove(from, to, QUEEN));
-            } else {
-                moves.push_back(getOrdinaryMove(from, to));
-            }
-        }
-    }
-    return moves;
-}
-
 // Plays a seeded random game and keeps every fourth position.
 void collectGame(const char* fen, std::mt19937* random, int plies, std::vector<Position>* out) {
     auto variation = std::make_unique<Variation>();
     initializeVariation(variation.get(), fen);
     for (int ply = 0; ply < plies && variation->ply < MAX_DEPTH; ply++) {
-        std::vector<Move> moves = pseudoLegalMoves(variation->singlePosition);
-        std::vector<Move> legal;
-        for (Move move : moves) {
-            makeMove(variation.get(), move);
-            if (passiveKingIsSafe(&variation->singlePosition)) legal.push_back(move);
-            unmakeLastMove(variation.get());
-        }
-        if (legal.empty()) break;
-        makeMove(variation.get(), legal[(*random)() % legal.size()]);
+        Movelist legal;
+        getLegalMoves(variation.get(), &legal);
+        if (legal.numberOfMoves == 0) break;
+        makeMove(variation.get(), legal.moves[(*random)() % legal.numberOfMoves]);
         if (ply % 4 == 3) out->push_back(variation->singlePosition);
     }
 }

@@ -7,18 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
 #include "frontend/corvane.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Every pseudo-legal move by brute force: the bench must not depend on the
 // move generator it is meant to compare against.
