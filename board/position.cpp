@@ -500,8 +500,12 @@ void unmakeLastMove(Variation* variation) {
     position->piecesOfColor[WHITE] = entry->piecesOfColor[WHITE];
     position->piecesOfColor[BLACK] = entry->piecesOfColor[BLACK];
     position->allPieces = entry->allPieces;
-    position->openingValue[mover] = entry->openingValue[mover];
-    position->endgameValue[mover] = entry->endgameValue[mover];
+    // The entry holds both colours' sums of the node, and the side that
+    // lost nothing still has them: restoring both spares the branches.
+    position->openingValue[WHITE] = entry->openingValue[WHITE];
+    position->openingValue[BLACK] = entry->openingValue[BLACK];
+    position->endgameValue[WHITE] = entry->endgameValue[WHITE];
+    position->endgameValue[BLACK] = entry->endgameValue[BLACK];
 
     if (captured != NO_PIECE) {
         position->piecesOfType[captured] |= toBit;
@@ -513,15 +517,11 @@ void unmakeLastMove(Variation* variation) {
             position->phaseWeight += pieceIndexWeight[captured];
             position->phaseIndex = phaseIndexValue[position->phaseWeight];
         }
-        position->openingValue[other] = entry->openingValue[other];
-        position->endgameValue[other] = entry->endgameValue[other];
     } else if (to == entry->enPassantSquare && pieceIsPawn(moving)) {
         position->piece[entry->restoreSquare1] = entry->restorePiece1;
         position->piecesOfType[entry->restorePiece1] |= minValue[entry->restoreSquare1];
         position->numberOfPieces[other]++;
         position->numberOfPawns[other]++;
-        position->openingValue[other] = entry->openingValue[other];
-        position->endgameValue[other] = entry->endgameValue[other];
     } else if (pieceIsKing(moving) && (to - from == 2 || from - to == 2)) {
         position->piece[entry->restoreSquare1] = entry->restorePiece1;
         position->piece[entry->restoreSquare2] = entry->restorePiece2;
