@@ -432,7 +432,12 @@ void addCaptures(Movelist* list, const Position* position, int from, Bitboard ta
     }
 }
 
-void generateSpecialMoves(Movelist* list) {
+namespace {
+
+// The capture stages; the full one also keeps every man's targets for the
+// quiet and check stages that follow it.
+template <bool SAVE_TARGETS>
+void generateCaptureStage(Movelist* list) {
     const Position* position = list->position;
     const int color = position->activeColor;
     const Bitboard all = position->allPieces;
@@ -449,41 +454,23 @@ void generateSpecialMoves(Movelist* list) {
         const int square = getNextSquare(&pieces);
         const Bitboard targets =
             withoutMove(pieceAttacks(position->piece[square], square, all), square, hashMove);
-        saveTargets(list, square, targets);
+        if (SAVE_TARGETS) saveTargets(list, square, targets);
         if ((targets & enemies) != 0) addCaptures(list, position, square, targets & enemies);
     }
 
     const int king = position->king[color];
-    const Bitboard targets = withoutMove(kingTargets(position, color), king, hashMove);
-    saveTargets(list, king, targets);
+    const Bitboard kingMoves =
+        SAVE_TARGETS ? kingTargets(position, color) : generalMoves[KING][king];
+    const Bitboard targets = withoutMove(kingMoves, king, hashMove);
+    if (SAVE_TARGETS) saveTargets(list, king, targets);
     if ((targets & enemies) != 0) addCaptures(list, position, king, targets & enemies);
 }
 
-void generateSpecialMovesPure(Movelist* list) {
-    const Position* position = list->position;
-    const int color = position->activeColor;
-    const Bitboard all = position->allPieces;
-    const Bitboard enemies = position->piecesOfColor[opponent(color)];
-    const Move hashMove = list->hashMove;
+}  // namespace
 
-    list->nextMove = 0;
-    list->numberOfMoves = 0;
-    list->numberOfBadCaptures = 0;
-    generatePawnSpecials(list);
+void generateSpecialMoves(Movelist* list) { generateCaptureStage<true>(list); }
 
-    Bitboard pieces = getOrdinaryPieces(position, color);
-    while (pieces != 0) {
-        const int square = getNextSquare(&pieces);
-        const Bitboard captures =
-            withoutMove(pieceAttacks(position->piece[square], square, all) & enemies, square,
-                        hashMove);
-        if (captures != 0) addCaptures(list, position, square, captures);
-    }
-
-    const int king = position->king[color];
-    const Bitboard captures = withoutMove(generalMoves[KING][king] & enemies, king, hashMove);
-    if (captures != 0) addCaptures(list, position, king, captures);
-}
+void generateSpecialMovesPure(Movelist* list) { generateCaptureStage<false>(list); }
 
 void generateRestMoves(Movelist* list) {
     const Position* position = list->position;
