@@ -57,6 +57,25 @@ inline bool squareIsAttacked(const Position* position, int square, int color, Bi
     return getDirectAttackers(position, square, color, occupancy) != 0;
 }
 
+// The state that unmaking restores; both colours' sums, since unmaking an
+// en passant capture restores the victim's side from here too.
+inline void saveBoardState(Variation* variation) {
+    const Position* position = &variation->singlePosition;
+    PlyInfo* entry = &variation->plyInfo[variation->ply];
+    entry->pawnHashValue = position->pawnHashValue;
+    entry->enPassantSquare = position->enPassantSquare;
+    entry->kingSquare = position->king[position->activeColor];
+    entry->castlingRights = position->castlingRights;
+    entry->halfMoveClock = position->halfMoveClock;
+    entry->allPieces = position->allPieces;
+    entry->piecesOfColor[WHITE] = position->piecesOfColor[WHITE];
+    entry->piecesOfColor[BLACK] = position->piecesOfColor[BLACK];
+    entry->openingValue[WHITE] = position->openingValue[WHITE];
+    entry->openingValue[BLACK] = position->openingValue[BLACK];
+    entry->endgameValue[WHITE] = position->endgameValue[WHITE];
+    entry->endgameValue[BLACK] = position->endgameValue[BLACK];
+}
+
 template <bool COMPLETE>
 int doMakeMove(Variation* variation, Move move) {
     Position* position = &variation->singlePosition;
@@ -68,13 +87,10 @@ int doMakeMove(Variation* variation, Move move) {
     const int oldEnPassant = position->enPassantSquare;
     std::uint64_t hash = position->hashValue;
 
+    if (COMPLETE) saveBoardState(variation);
     entry->hashValue = hash;
     variation->positionHistory[POSITION_HISTORY_OFFSET + variation->ply] = hash;
     entry->currentMove = move;
-    if (COMPLETE) {
-        entry->pawnHashValue = position->pawnHashValue;
-        entry->enPassantSquare = oldEnPassant;
-    }
     variation->ply++;
 
     hash = ~hash;
@@ -91,20 +107,6 @@ int doMakeMove(Variation* variation, Move move) {
     const int moving = position->piece[from];
     const int captured = position->piece[to];
     entry->captured = captured;
-    if (COMPLETE) {
-        entry->kingSquare = position->king[mover];
-        entry->castlingRights = position->castlingRights;
-        entry->halfMoveClock = position->halfMoveClock;
-        entry->allPieces = position->allPieces;
-        entry->piecesOfColor[WHITE] = position->piecesOfColor[WHITE];
-        entry->piecesOfColor[BLACK] = position->piecesOfColor[BLACK];
-        // Both colours' sums: unmaking an en passant capture restores the
-        // victim's side from here too.
-        entry->openingValue[WHITE] = position->openingValue[WHITE];
-        entry->openingValue[BLACK] = position->openingValue[BLACK];
-        entry->endgameValue[WHITE] = position->endgameValue[WHITE];
-        entry->endgameValue[BLACK] = position->endgameValue[BLACK];
-    }
 
     // A promotion puts the new piece straight onto the target square.
     const int newPiece = getNewPiece(move);
@@ -443,22 +445,7 @@ int makeMove(Variation* variation, Move move) { return doMakeMove<true>(variatio
 
 int makeMoveFast(Variation* variation, Move move) { return doMakeMove<false>(variation, move); }
 
-void initializePlyInfo(Variation* variation) {
-    const Position* position = &variation->singlePosition;
-    PlyInfo* entry = &variation->plyInfo[variation->ply];
-    entry->pawnHashValue = position->pawnHashValue;
-    entry->enPassantSquare = position->enPassantSquare;
-    entry->kingSquare = position->king[position->activeColor];
-    entry->castlingRights = position->castlingRights;
-    entry->halfMoveClock = position->halfMoveClock;
-    entry->allPieces = position->allPieces;
-    entry->piecesOfColor[WHITE] = position->piecesOfColor[WHITE];
-    entry->piecesOfColor[BLACK] = position->piecesOfColor[BLACK];
-    entry->openingValue[WHITE] = position->openingValue[WHITE];
-    entry->openingValue[BLACK] = position->openingValue[BLACK];
-    entry->endgameValue[WHITE] = position->endgameValue[WHITE];
-    entry->endgameValue[BLACK] = position->endgameValue[BLACK];
-}
+void initializePlyInfo(Variation* variation) { saveBoardState(variation); }
 
 void unmakeLastMove(Variation* variation) {
     Position* position = &variation->singlePosition;
