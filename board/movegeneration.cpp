@@ -345,21 +345,9 @@ void initPreQuiescenceMovelist(Movelist* list, Position* position, PlyInfo* plyI
 
 void initQuiescenceMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
                             std::uint16_t* historyValue, int restDepth, std::uint8_t inCheck) {
-    list->position = position;
-    list->plyInfo = plyInfo;
-    list->historyValue = historyValue;
-    list->hashMove = NO_MOVE;
-    list->numberOfMoves = 0;
-    list->numberOfBadCaptures = 0;
-    list->nextMove = 0;
-    list->numberOfSavedTargets = 0;
+    initSearchMovelist(list, position, plyInfo, historyValue, NO_MOVE, inCheck,
+                       restDepth >= 0 ? MG_SCHEME_QUIESCENCE_WITH_CHECKS : MG_SCHEME_QUIESCENCE);
     std::memset(list->killerOffered, 0, sizeof list->killerOffered);
-    if (inCheck) {
-        list->currentStage = MG_SCHEME_ESCAPE;
-    } else {
-        list->currentStage =
-            restDepth >= 0 ? MG_SCHEME_QUIESCENCE_WITH_CHECKS : MG_SCHEME_QUIESCENCE;
-    }
 }
 
 int compareMoves(const Move* a, const Move* b) {
