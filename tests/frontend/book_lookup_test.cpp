@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/book.h"
+#include "frontend/bookfile.h"
+#include "tests/frontend/book_test_support.h"
+
+namespace {
+
+class BookLookup : public BookDirectory {
+protected:
+    void SetUp() override {
+        BookDirectory::SetUp();
+        ASSERT_EQ(openBook(&book, "book"), 0);
+        ASSERT_EQ(createEmptyBook(&book), 0);
+    }
+    void TearDown() override {
+        closeBook(&book);
+        BookDirectory::TearDown();
+    }
+    void count(const std::vector<std::string>& line, const std::string& move, int result,
+               bool secondSet = false) {
+        const Position position = positionAfter(line);
+        ASSERT_EQ(addBookmove(&book, &position, moveFromText(move), result, secondSet), 0);
+    }
+    // "e2e4:4500 d2d4:1"
+    std::string bookMovesAfter(const std::vector<std::string>& line) {
+        const Movelist legal = legalMovesAfter(line);
+        Movelist moves;
+        initMovelist(&moves, nullptr);
+        getBookmoves(&book, positionAfter(line).hashValue, &legal, &moves);
+        std::string text;
+        for (int i = 0; i < moves.numberOfMoves; i++) {
+            const Move move = moves.moves[i];
+            if (!text.empty()) text += ' ';
+            text += std::string(1, 'a' + getFromSquare(move) % 8) +
+                    std::to_string(getFromSquare(move) / 8 + 1) +
+                    std::string(1, 'a' + getToSquare(move) % 8) +
+                    std::to_string(getToSquare(move) / 8 + 1) + ":" +
+                    std::to_string(getMoveValue(move));
+        }
+        return text;
+    }
+    Move chosenAfter(const std::vector<std::string>& line) {
+        const Movelist legal = legalMovesAfter(line);
+        return getBookmove(&book, positionAfter(line).hashValue, &legal);
+    }
+    Book book{};
+};
+
+TEST_F(BookLookup, WeightsShareTheGamesAndBlendTheResults) {
+    // e2e4 in three games scoring +1, d2d4 in one game lost: N = 4,
+    // 75 x (660 / 11) = 4500 and 25 x 0 = 0, raised to 1.
+    count({}, "e2e4", BOOK_RESULT_WHITE_WINS);
+    count({}, "e2e4", BOOK_RESULT_WHITE_WINS);
+    count({}, "e2e4", BOOK_RESULT_BLACK_WINS);
+    count({}, "d2d4", BOOK_RESULT_BLACK_WINS);
+    EXPECT_EQ(bookMovesAfter({}), "e2e4:4500 d2d4:1");
+
+    Movelist moves;
+    initMovelist(&moves, nullptr);
+    const Movelist legal = legalMovesAfter({});
+    getBookmoves(&book, positionAfter({}).hashValue, &legal, &moves);
+    struct Case {
+        std::uint32_t r;
+        const char* move;
+    };
+    for (const Case& c : {Case{0, "e2e4"}, Case{4499, "e2e4"}, Case{4500, "d2d4"}}) {
+        EXPECT_TRUE(movesAreEqual(chooseWeightedMove(&moves, c.r), moveFromText(c.move))) << c.r;
+    }
+    const Move chosen = chosenAfter({});
+    EXPECT_TRUE(movesAreEqual(chosen, moveFromText("e2e4")) ||
+                movesAreEqual(chosen, moveFromText("d2d4")));
+    EXPECT_EQ(getMoveValue(chosen), movesAreEqual(chosen, moveFromText("e2e4")) ? 4500 : 1);
+}
+
+TEST_F(BookLookup, SecondSetBlendsInAndAloneWeighsOne) {
+    // Second set: 2 games, one won: 50%; first set 1 game won: 100%.
+    count({}, "e2e4", BOOK_RESULT_WHITE_WINS);
+    count({}, "e2e4", BOOK_RESULT_WHITE_WINS, true);
+    count({}, "e2e4", BOOK_RESULT_DRAW, true);
+    EXPECT_EQ(bookMovesAfter({}), "e2e4:9700");  // 100 x ((75 + 1000) / 11)
+    // Moves counted only in the second set share no games: weight 1 each.
+    count({"e2e4"}, "e7e5", BOOK_RESULT_BLACK_WINS, true);
+    count({"e2e4"}, "c7c5", BOOK_RESULT_WHITE_WINS, true);
+    EXPECT_EQ(bookMovesAfter({"e2e4"}), "e7e5:1 c7c5:1");
+}
+
+TEST_F(BookLookup, OnlyLegalMovesOfKnownPositionsAreOffered) {
+    count({}, "e2e4", BOOK_RESULT_DRAW);
+    // Stored under the start position's key but not legal there.
+    const Position start = positionAfter({});
+    ASSERT_EQ(addBookmove(&book, &start, moveFromText("e2e5"), BOOK_RESULT_DRAW, false), 0);
+    EXPECT_EQ(bookMovesAfter({}), "e2e4:4500");  // 100 x (500 / 11)
+    EXPECT_EQ(bookMovesAfter({"d2d4"}), "");
+    EXPECT_EQ(chosenAfter({"d2d4"}), NO_MOVE);
+    Movelist none;
+    initMovelist(&none, nullptr);
+    EXPECT_EQ(getBookmove(&book, start.hashValue, &none), NO_MOVE);
+}
+
+TEST_F(BookLookup, DamagedFilesGiveNoBookMoveAndRefuseCounting) {
+    count({}, "e2e4", BOOK_RESULT_DRAW);
+    count({}, "d2d4", BOOK_RESULT_DRAW);
+    count({}, "c2c4", BOOK_RESULT_DRAW);
+    ASSERT_EQ(closeBook(&book), 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    const std::uint64_t slot = positionAfter({}).hashValue % 10007 * 16;
+
+    struct Case {
+        const char* what;
+        std::string index, moves;
+    };
+    std::string cycle = moves;
+    cycle.replace(2 * 16 + 12, 4, littleEndian(0, 4));  // c2c4 links back to e2e4
+    std::string misaligned = moves;
+    misaligned.replace(12, 4, littleEndian(8, 4));
+    std::string pastTheEnd = index;
+    pastTheEnd.replace(slot + 12, 4, littleEndian(48, 4));
+    std::string chainCycle = index;
+    chainCycle.replace(slot + 8, 4, littleEndian(slot, 4));  // the slot links to itself
+    chainCycle.replace(slot, 8, littleEndian(1, 8));         // and holds another key
+    const Case cases[] = {
+        {"truncated move file", index, moves.substr(0, 24)},
+        {"truncated index file", index.substr(0, slot), moves},
+        {"cycle in a move list", index, cycle},
+        {"misaligned move link", index, misaligned},
+        {"link past the end", pastTheEnd, moves},
+        {"cycle in a chain", chainCycle, moves},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("book.bki", c.index);
+        writeBytes("book.bkm", c.moves);
+        ASSERT_EQ(openBook(&book, "book"), 0);
+        EXPECT_EQ(bookMovesAfter({}), "");
+        EXPECT_EQ(chosenAfter({}), NO_MOVE);
+        const Position start = positionAfter({});
+        EXPECT_NE(addBookmove(&book, &start, moveFromText("g1f3"), BOOK_RESULT_DRAW, false), 0);
+        ASSERT_EQ(closeBook(&book), 0);
+    }
+}
+
+}  // namespace
