@@ -59,8 +59,7 @@ int addBookmove(Book* book, const Position* position, Move move, int result, boo
 // The position's book moves that are in legalMoves, each with its weight in
 // the value half, in the book's order; empty when there are none or the
 // files are damaged.
-void getBookmoves(Book* book, std::uint64_t key, const Movelist* legalMoves,
-                  Movelist* bookMoves);
+void getBookmoves(Book* book, std::uint64_t key, const Movelist* legalMoves, Movelist* bookMoves);
 
 // One of those moves, chosen at random in proportion to the weights, or
 // NO_MOVE.

@@ -289,8 +289,8 @@ int appendBookmove(Book* book, std::uint64_t key, const BookMoveEntry* entry) {
 
 // ---------------------------------------------------------------- files
 
-int makeBookFileNames(const char* baseName, const char* suffix,
-                      char indexName[BOOK_FILE_NAME_SIZE], char moveName[BOOK_FILE_NAME_SIZE]) {
+int makeBookFileNames(const char* baseName, const char* suffix, char indexName[BOOK_FILE_NAME_SIZE],
+                      char moveName[BOOK_FILE_NAME_SIZE]) {
     if (std::strlen(baseName) > static_cast<std::size_t>(BOOK_MAX_BASE_NAME_LENGTH)) {
         logReport("Book name '%s' is too long.\n", baseName);
         return -1;

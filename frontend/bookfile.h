@@ -114,7 +114,7 @@ int createBookFiles(Book* book, const char* baseName);
 
 // Writes the two file names of the base name with the suffix behind the
 // extension; -1 when they do not fit.
-int makeBookFileNames(const char* baseName, const char* suffix,
-                      char indexName[BOOK_FILE_NAME_SIZE], char moveName[BOOK_FILE_NAME_SIZE]);
+int makeBookFileNames(const char* baseName, const char* suffix, char indexName[BOOK_FILE_NAME_SIZE],
+                      char moveName[BOOK_FILE_NAME_SIZE]);
 
 #endif

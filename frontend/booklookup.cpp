@@ -41,8 +41,7 @@ Move chooseWeightedMove(const Movelist* moves, std::uint32_t r) {
     return NO_MOVE;
 }
 
-void getBookmoves(Book* book, std::uint64_t key, const Movelist* legalMoves,
-                  Movelist* bookMoves) {
+void getBookmoves(Book* book, std::uint64_t key, const Movelist* legalMoves, Movelist* bookMoves) {
     bookMoves->numberOfMoves = 0;
     if (bookIsEmpty(book)) return;
     IndexSearch position;
@@ -79,8 +78,8 @@ Move getBookmove(Book* book, std::uint64_t key, const Movelist* legalMoves) {
     for (int i = 0; i < moves.numberOfMoves; i++) {
         sum += static_cast<std::uint32_t>(getMoveValue(moves.moves[i]));
     }
-    const std::uint64_t seed = static_cast<std::uint64_t>(getTimestamp()) +
-                               static_cast<std::uint64_t>(std::time(nullptr));
+    const std::uint64_t seed =
+        static_cast<std::uint64_t>(getTimestamp()) + static_cast<std::uint64_t>(std::time(nullptr));
     std::srand(static_cast<unsigned>(seed & 0xFFFFFFFFu));
     const std::uint32_t a = static_cast<std::uint32_t>(std::rand());
     const std::uint32_t b = static_cast<std::uint32_t>(std::rand());

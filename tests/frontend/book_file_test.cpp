@@ -95,8 +95,7 @@ TEST_F(BookFile, KnownMovesCountInPlaceAndNewOnesAppend) {
     const Position start = positionAfter({});
     const Position afterE4 = positionAfter({"e2e4"});
     ASSERT_EQ(addBookmove(&book, &start, moveFromText("e2e4"), BOOK_RESULT_WHITE_WINS, false), 0);
-    ASSERT_EQ(addBookmove(&book, &afterE4, moveFromText("c7c5"), BOOK_RESULT_BLACK_WINS, false),
-              0);
+    ASSERT_EQ(addBookmove(&book, &afterE4, moveFromText("c7c5"), BOOK_RESULT_BLACK_WINS, false), 0);
     ASSERT_EQ(addBookmove(&book, &start, moveFromText("d2d4"), BOOK_RESULT_DRAW, false), 0);
     ASSERT_EQ(addBookmove(&book, &start, moveFromText("e2e4"), BOOK_RESULT_BLACK_WINS, false), 0);
     ASSERT_EQ(addBookmove(&book, &start, moveFromText("e2e4"), BOOK_RESULT_DRAW, true), 0);
@@ -115,7 +114,8 @@ TEST_F(BookFile, KnownMovesCountInPlaceAndNewOnesAppend) {
 TEST_F(BookFile, RebuildLeavesFilesOfTheNewLength) {
     openEmpty();
     const BookMoveEntry entry = {17, 1, 0, 0, 0, 0, BOOK_NO_OFFSET};
-    for (std::uint64_t k = 0; k < 5; k++) ASSERT_EQ(appendBookmove(&book, 3 + k * 10007, &entry), 0);
+    for (std::uint64_t k = 0; k < 5; k++)
+        ASSERT_EQ(appendBookmove(&book, 3 + k * 10007, &entry), 0);
     ASSERT_EQ(closeBook(&book), 0);
     ASSERT_EQ(openBook(&book, "book"), 0);
     EXPECT_EQ(book.numberOfIndexEntries, BOOK_HASH_SLOTS + 4);
@@ -133,9 +133,9 @@ TEST_F(BookFile, SelfTestBuildsItsCollisionAndItsMoveLists) {
     expected.replace(4711 * 16, 16, indexRecord(4711, 0xFFFFFFFF, 0));
     expected.replace(165650 % 10007 * 16, 16, indexRecord(165650, 0xFFFFFFFF, 32));
     EXPECT_EQ(readBytes("moduletest.bki"), expected);
-    EXPECT_EQ(readBytes("moduletest.bkm"),
-              moveRecord(17, 1, 0, 16) + moveRecord(19, 1, 0, 0xFFFFFFFF) +
-                  moveRecord(19, 1, 0, 0xFFFFFFFF));
+    EXPECT_EQ(readBytes("moduletest.bkm"), moveRecord(17, 1, 0, 16) +
+                                               moveRecord(19, 1, 0, 0xFFFFFFFF) +
+                                               moveRecord(19, 1, 0, 0xFFFFFFFF));
     // Without its files it fails instead of writing into nothing.
     std::filesystem::remove("moduletest.bki");
     std::filesystem::create_directory("moduletest.bki");

@@ -52,8 +52,7 @@ inline std::string littleEndian(std::uint64_t value, int size) {
 }
 
 // The position after the coordinate moves from the FEN.
-inline Position positionAfter(const std::vector<std::string>& moves,
-                              const char* fen = START_FEN) {
+inline Position positionAfter(const std::vector<std::string>& moves, const char* fen = START_FEN) {
     static Variation variation;
     initializeVariation(&variation, fen);
     for (const std::string& move : moves) {
