@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "board/tools.h"
 #include "board/types.h"
+#include "frontend/san.h"
 #include "search/evaluation.h"
 #include "search/hash.h"
 
@@ -104,6 +105,7 @@ void initializeModules() {
     initializeModuleFen();
     initializeModuleMovegeneration();
     initializeModuleHash();
+    initializeModulePgn();
     initializeModuleEvaluation();
 }
 
