@@ -4,11 +4,10 @@
 
 #include "board/fen.h"
 #include "board/io.h"
-#include "search/evaluation.h"
-#include "search/hash.h"
 
 std::uint8_t remainingCastlings[64];
 int rookOrigin[64];
+int pieceSquareValue[16][64][2];
 int basicValue[16];
 int pieceCountShift[16];
 int pieceCountWeight[16];
@@ -21,8 +20,6 @@ constexpr std::uint64_t ALL_ONES = ~std::uint64_t{0};
 
 inline std::uint64_t castlingKey(int rights) { return GENERATED_KEYTABLE[rights]; }
 inline std::uint64_t enPassantKey(int square) { return GENERATED_KEYTABLE[square]; }
-
-inline int largerOf(int a, int b) { return a > b ? a : b; }
 
 int computePhaseIndex(int weight) {
     const int missing = weight < 24 ? 24 - weight : 0;
@@ -301,35 +298,27 @@ int initializeModulePosition() {
     rookOrigin[G8] = H8;
 
     for (int code = 0; code < 16; code++) {
-        int value = 0, shift = 32, phase = 0;
+        int shift = 32, phase = 0;
         switch (pieceType(code)) {
-            case KING: value = 30000; break;
             case QUEEN:
-                value = largerOf(VALUE_QUEEN_OPENING, VALUE_QUEEN_ENDGAME);
                 shift = 0;
                 phase = 4;
                 break;
             case ROOK:
-                value = largerOf(VALUE_ROOK_OPENING, VALUE_ROOK_ENDGAME);
                 shift = 4;
                 phase = 2;
                 break;
             case BISHOP:
-                value = largerOf(VALUE_BISHOP_OPENING, VALUE_BISHOP_ENDGAME);
                 shift = 8;
                 phase = 1;
                 break;
             case KNIGHT:
-                value = largerOf(VALUE_KNIGHT_OPENING, VALUE_KNIGHT_ENDGAME);
                 shift = 12;
                 phase = 1;
                 break;
-            case PAWN: value = 90; break;
             default: break;
         }
-        if (code < 4) value = 0;
         if (shift != 32) shift += 16 * pieceColor(code);
-        basicValue[code] = value;
         pieceCountShift[code] = shift;
         // Kings and pawns have no counter: weight 0 instead of 1 << 32.
         pieceCountWeight[code] = shift == 32 ? 0 : 1 << shift;
@@ -707,12 +696,14 @@ void prepareSearch(Variation* variation) {
     initializePosition(&variation->singlePosition);
     variation->nodeCount = 0;
     variation->drawScore[WHITE] = variation->drawScore[BLACK] = 0;
-    variation->hashtable = &globalHashtable;
+    variation->hashtable = defaultHashtable;
     for (int ply = 0; ply < MAX_DEPTH; ply++) {
         variation->plyInfo[ply].killerMove[0] = NO_MOVE;
         variation->plyInfo[ply].killerMove[1] = NO_MOVE;
     }
 }
+
+Hashtable* defaultHashtable = nullptr;
 
 void setDrawScore(Variation* variation, int value, int color) {
     variation->drawScore[color] = value;
