@@ -12,7 +12,7 @@
 #include "board/tools.h"
 #include "board/types.h"
 #include "evaluation/evaluation.h"
-#include "frontend/san.h"
+#include "frontend/pgn.h"
 #include "search/hash.h"
 
 CommandlineOptions commandlineOptions;
@@ -56,6 +56,7 @@ const ModuleTest moduleTests[] = {
     {"Fen", testModuleFen},
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
+    {"Pgn", testModulePgn},
     {"Evaluation", testModuleEvaluation},
 };
 

@@ -71,7 +71,8 @@ Move parsePawnMove(const Position* position, const char* san, int length) {
             origin = getSquare(file(target), originRank);
         }
     }
-    const int newPiece = length >= 4 && san[length - 2] == '=' ? promotionPiece(san[length - 1]) : 0;
+    const int newPiece =
+        length >= 4 && san[length - 2] == '=' ? promotionPiece(san[length - 1]) : 0;
     return getPackedMove(origin, target, newPiece);
 }
 
@@ -94,8 +95,8 @@ void writeDisambiguation(const Position* position, Move move, char* out) {
     const int from = getFromSquare(move);
     const int to = getToSquare(move);
     const int piece = position->piece[from];
-    Bitboard others = getMoves(to, piece, position->allPieces) & position->piecesOfType[piece] &
-                      ~minValue[from];
+    Bitboard others =
+        getMoves(to, piece, position->allPieces) & position->piecesOfType[piece] & ~minValue[from];
     bool another = false;
     bool sameFile = false;
     bool sameRank = false;
@@ -148,7 +149,8 @@ void generateMoveText(Variation* variation, Move move, char* out) {
             capture = "x";
             std::snprintf(disambiguation, sizeof disambiguation, "%c", 'a' + file(from));
         }
-        if (newPiece != 0) std::snprintf(promotion, sizeof promotion, "=%c", san::pieceName[newPiece]);
+        if (newPiece != 0)
+            std::snprintf(promotion, sizeof promotion, "=%c", san::pieceName[newPiece]);
     } else if (pieceIsKing(piece) && _distance[from][to] > 1) {
         std::snprintf(target, sizeof target, "%s", file(to) == FILE_G ? "O-O" : "O-O-O");
     } else {
@@ -195,7 +197,8 @@ Move parsePieceMove(const Position* position, const char* san, int pieceType) {
     }
 
     const int code = pieceType | position->activeColor;
-    Bitboard candidates = getMoves(target, code, position->allPieces) & position->piecesOfType[code];
+    Bitboard candidates =
+        getMoves(target, code, position->allPieces) & position->piecesOfType[code];
     if (fileHint >= 0) {
         candidates &= getSquaresOfFile(fileHint);
     } else if (rankHint >= 0) {
