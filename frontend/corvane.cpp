@@ -12,6 +12,7 @@
 #include "board/tools.h"
 #include "board/types.h"
 #include "evaluation/evaluation.h"
+#include "frontend/pgn.h"
 #include "search/hash.h"
 
 CommandlineOptions commandlineOptions;
@@ -55,6 +56,7 @@ const ModuleTest moduleTests[] = {
     {"Fen", testModuleFen},
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
+    {"Pgn", testModulePgn},
     {"Evaluation", testModuleEvaluation},
 };
 
@@ -75,6 +77,7 @@ void initializeModules() {
     initializeModuleFen();
     initializeModuleMovegeneration();
     initializeModuleHash();
+    initializeModulePgn();
     initializeModuleEvaluation();
 }
 

@@ -122,4 +122,7 @@ Gamemove move2Gamemove(Move move);
 // Hangs the variation v behind the last variation of m.
 void addAlternativeMove(Gamemove* m, Gamemove* v);
 
+// Reading and writing PGN and SAN text.
+#include "frontend/pgntext.h"
+
 #endif

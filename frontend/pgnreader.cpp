@@ -1,0 +1,296 @@
+#include "frontend/pgntext.h"
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "board/fen.h"
+#include "board/io.h"
+#include "board/movegeneration.h"
+#include "board/position.h"
+#include "board/tools.h"
+
+namespace {
+
+struct TagField {
+    const char* name;
+    std::size_t offset;
+};
+
+const TagField tagFields[] = {
+    {"Event", offsetof(PGNGame, event)},
+    {"Site", offsetof(PGNGame, site)},
+    {"Date", offsetof(PGNGame, date)},
+    {"Round", offsetof(PGNGame, round)},
+    {"White", offsetof(PGNGame, white)},
+    {"Black", offsetof(PGNGame, black)},
+    {"Result", offsetof(PGNGame, result)},
+    {"SetUp", offsetof(PGNGame, setUp)},
+    {"FEN", offsetof(PGNGame, fen)},
+    {"WhiteTitle", offsetof(PGNGame, whiteTitle)},
+    {"BlackTitle", offsetof(PGNGame, blackTitle)},
+    {"WhiteElo", offsetof(PGNGame, whiteElo)},
+    {"BlackElo", offsetof(PGNGame, blackElo)},
+    {"ECO", offsetof(PGNGame, eco)},
+    {"NIC", offsetof(PGNGame, nic)},
+    {"TimeControl", offsetof(PGNGame, timeControl)},
+    {"Termination", offsetof(PGNGame, termination)},
+};
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isMoveStart(char c) { return c != '\0' && std::strchr("KQRBNOabcdefgh", c) != nullptr; }
+
+// The first "[Name" whose name is the whole tag name, so that "[White"
+// does not stop at a "[WhiteElo" line written before it.
+const char* findTag(const char* text, const char* name) {
+    char opening[PGN_TAG_SIZE];
+    std::snprintf(opening, sizeof opening, "[%s", name);
+    const std::size_t length = std::strlen(opening);
+    for (const char* at = std::strstr(text, opening); at != nullptr;
+         at = std::strstr(at + 1, opening)) {
+        if (at[length] == '"' || isWhiteSpace(at[length])) return at;
+    }
+    return nullptr;
+}
+
+// The value between the first quotation mark behind the tag name and the
+// first '"]' from that mark on, cut to the field; empty when either is missing.
+void readTagValue(const char* text, const char* name, char* value) {
+    value[0] = '\0';
+    const char* tag = findTag(text, name);
+    if (tag == nullptr) return;
+    const char* opening = std::strchr(tag, '"');
+    if (opening == nullptr) return;
+    const char* closing = std::strstr(opening, "\"]");
+    if (closing == nullptr || closing == opening) return;
+    std::size_t length = static_cast<std::size_t>(closing - opening - 1);
+    if (length > PGN_TAG_SIZE - 1) length = PGN_TAG_SIZE - 1;
+    std::memcpy(value, opening + 1, length);
+    value[length] = '\0';
+}
+
+// Joins a further annotation glyph behind the move's earlier ones.
+void addNag(Gamemove* move, char* token) {
+    if (move->nag == nullptr) {
+        move->nag = token;
+        return;
+    }
+    const std::size_t oldLength = std::strlen(move->nag);
+    const std::size_t tokenLength = std::strlen(token);
+    char* joined = static_cast<char*>(std::malloc(oldLength + tokenLength + 2));
+    if (joined != nullptr) {
+        std::memcpy(joined, move->nag, oldLength);
+        joined[oldLength] = ' ';
+        std::memcpy(joined + oldLength + 1, token, tokenLength + 1);
+        std::free(move->nag);
+        move->nag = joined;
+    }
+    std::free(token);
+}
+
+// A move that cannot be played ends the program: the game file is broken.
+[[noreturn]] void haltOnIllegalMove(const char* token, Move move, const Position* position) {
+    logDebug("### Illegal move: %s\n", token);
+    dumpMove(move);
+    dumpPosition(position);
+    std::exit(-1);
+}
+
+struct LineReader {
+    const char* text;
+    std::int64_t* index;
+    bool failed;  // nested too deep, or out of memory
+};
+
+Gamemove* readLine(LineReader* reader, const Position* start, int depth);
+
+// Reads the variation behind a '(' and hangs it on the move it replaces.
+void readVariation(LineReader* reader, Gamemove* replaced, int depth) {
+    if (depth + 1 > PGN_MAX_VARIATION_DEPTH) {
+        logDebug("### Variations nested deeper than %d levels.\n", PGN_MAX_VARIATION_DEPTH);
+        reader->failed = true;
+        return;
+    }
+    Gamemove* variation = readLine(reader, &replaced->position, depth + 1);
+    if (variation == nullptr) return;
+    if (replaced->alternative == nullptr) {
+        replaced->alternative = variation;
+        variation->previous = replaced->previous;
+    } else {
+        addAlternativeMove(replaced, variation);
+    }
+}
+
+// Reads and plays the move token at the index; the move becomes the line's
+// new current move.
+Gamemove* readMove(LineReader* reader, Variation* working, Gamemove* current) {
+    const char* token = reader->text + *reader->index - 1;
+    const Move move = parsePGNMove(token, &working->singlePosition);
+    if (!moveIsLegal(&working->singlePosition, move)) {
+        haltOnIllegalMove(token, move, &working->singlePosition);
+    }
+    Gamemove* read = static_cast<Gamemove*>(std::malloc(sizeof(Gamemove)));
+    if (read == nullptr) {
+        reader->failed = true;
+        return current;
+    }
+    *read = Gamemove{getFromSquare(move),
+                     getToSquare(move),
+                     getNewPiece(move),
+                     working->singlePosition,
+                     current,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     nullptr};
+    if (current != nullptr) current->next = read;
+
+    makeMove(working, move);
+    if (working->singlePosition.activeColor == WHITE) working->singlePosition.moveNumber++;
+    // Back to ply 0, so that lines of any length fit the move stack.
+    setBasePosition(working, &working->singlePosition);
+
+    const char* text = reader->text;
+    std::int64_t& index = *reader->index;
+    while (text[index] != '\0' && !isWhiteSpace(text[index]) && text[index] != ')') index++;
+    return read;
+}
+
+// One line of moves from the index up to its ')' or the end of the text;
+// returns its first move. On failure the line read so far is freed.
+Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
+    // Each level of nesting keeps its working position on the heap.
+    auto working = std::make_unique<Variation>();
+    setBasePosition(working.get(), start);
+    Gamemove* first = nullptr;
+    Gamemove* current = nullptr;
+    const char* text = reader->text;
+    std::int64_t& index = *reader->index;
+    while (!reader->failed) {
+        const char c = text[index];
+        if (c == '\0') break;
+        index++;
+        if (c == ')') break;
+        if (c == '{') {
+            char* comment = getToken(text + index, "}");
+            index += static_cast<std::int64_t>(std::strlen(comment));
+            if (current != nullptr) {
+                std::free(current->comment);
+                current->comment = comment;
+            } else {
+                std::free(comment);
+            }
+        } else if (c == '(') {
+            if (current != nullptr) readVariation(reader, current, depth);
+        } else if (c == '$') {
+            // The digits behind the '$' are then passed over one by one.
+            char* nag = getToken(text + index - 1, " )\r\n");
+            if (current != nullptr) {
+                addNag(current, nag);
+            } else {
+                std::free(nag);
+            }
+        } else if (isMoveStart(c)) {
+            current = readMove(reader, working.get(), current);
+            if (first == nullptr) first = current;
+        }
+    }
+    if (reader->failed) {
+        freeGamemove(first);
+        return nullptr;
+    }
+    return first;
+}
+
+// The text behind the first empty line (LF or CRLF), or null.
+const char* findMoveText(const char* gameText) {
+    const char* start = std::strstr(gameText, "\n\n");
+    if (start == nullptr) start = std::strstr(gameText, "\r\n\r\n");
+    return start;
+}
+
+}  // namespace
+
+int getGameStartPosition(const PGNGame* game, Position* position) {
+    return readPlayableFen(game->setUp[0] != '\0' ? game->fen : PGN_START_FEN, position);
+}
+
+int parseRoasterValues(char* gameText, PGNGame* game) {
+    for (const TagField& tag : tagFields) {
+        readTagValue(gameText, tag.name, reinterpret_cast<char*>(game) + tag.offset);
+    }
+    game->moveText = nullptr;
+    game->firstMove = nullptr;
+
+    // No move is read in a position that cannot be played from.
+    Position start;
+    if (getGameStartPosition(game, &start) != 0) return 0;
+    const char* moveText = findMoveText(gameText);
+    if (moveText == nullptr) return 0;
+    const std::size_t length = std::strlen(moveText);
+    game->moveText = static_cast<char*>(std::malloc(length + 1));
+    if (game->moveText == nullptr) return 0;
+    std::memcpy(game->moveText, moveText, length + 1);
+    trim(game->moveText);
+
+    std::int64_t index = 0;
+    LineReader reader{game->moveText, &index, false};
+    game->firstMove = readLine(&reader, &start, 0);
+    return reader.failed ? -1 : 0;
+}
+
+Gamemove* parseMoveText(const char* text, std::int64_t* index, const Position* start) {
+    LineReader reader{text, index, false};
+    return readLine(&reader, start, 0);
+}
+
+PGNGame* getGame(PGNFile* pgnfile, std::int64_t number) {
+    if (number < 1 || number > pgnfile->numberOfGames) return nullptr;
+    const std::int64_t begin = pgnfile->gameOffsets[number - 1];
+    const std::int64_t length = pgnfile->gameOffsets[number] - begin - 1;
+    if (length < 0 || length > PGN_MAX_GAME_TEXT) {
+        logDebug("### Game %" PRId64 " is too long to be read.\n", number);
+        return nullptr;
+    }
+    char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    if (text == nullptr) return nullptr;
+    std::size_t read = 0;
+    if (fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) == 0) {
+        read = std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file);
+    }
+    text[read] = '\0';
+    trim(text);
+
+    PGNGame* game = static_cast<PGNGame*>(std::calloc(1, sizeof(PGNGame)));
+    if (game == nullptr) {
+        std::free(text);
+        return nullptr;
+    }
+    initializePGNGame(game);
+    const int result = parseRoasterValues(text, game);
+    std::free(text);
+    if (result != 0) {
+        logDebug("### Game %" PRId64 " could not be read.\n", number);
+        freePgnGame(game);
+        return nullptr;
+    }
+    return game;
+}
+
+Move interpretPGNMove(const char* san, PGNGame* game) {
+    auto scratch = std::make_unique<Variation>();
+    if (game->lastMove == nullptr) {
+        Position start;
+        if (getGameStartPosition(game, &start) != 0) return NO_MOVE;
+        setBasePosition(scratch.get(), &start);
+    } else {
+        initializeVariationFromGame(scratch.get(), game);
+    }
+    return parsePGNMove(san, &scratch->singlePosition);
+}
