@@ -1,9 +1,14 @@
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "board/io.h"
 #include "frontend/book.h"
 #include "frontend/bookfile.h"
+#include "frontend/pgn.h"
+#include "frontend/pgntext.h"
 
 // ---------------------------------------------------------------- counting
 
@@ -56,4 +61,148 @@ void countGame(std::uint16_t* gameCount, std::int16_t* score, int result, int mo
 int addBookmove(Book* book, const Position* position, Move move, int result, bool secondSet) {
     return countBookMove(book, position->hashValue, static_cast<std::uint16_t>(move & 0xFFFF),
                          position->activeColor, result, secondSet);
+}
+
+// ---------------------------------------------------------------- database
+
+namespace {
+
+int resultOfGame(const PGNGame* game) {
+    if (std::strcmp(game->result, "1-0") == 0) return BOOK_RESULT_WHITE_WINS;
+    if (std::strcmp(game->result, "1/2-1/2") == 0) return BOOK_RESULT_DRAW;
+    if (std::strcmp(game->result, "0-1") == 0) return BOOK_RESULT_BLACK_WINS;
+    return 0;
+}
+
+int countGameMoves(Book* book, const PGNGame* game, int result, int maxPlies) {
+    const Gamemove* move = game->firstMove;
+    for (int ply = 0; ply < maxPlies && move != nullptr; ply++, move = move->next) {
+        const std::uint16_t bits = static_cast<std::uint16_t>(gameMove2Move(move) & 0xFFFF);
+        if (countBookMove(book, move->position.hashValue, bits, move->position.activeColor, result,
+                          false) != 0) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// Counts the games of an indexed PGN file.
+int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int maxPlies) {
+    logReport("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName,
+              pgnFile->numberOfGames);
+    for (std::int64_t n = 1; n <= pgnFile->numberOfGames; n++) {
+        PGNGame* game = getGame(pgnFile, n);
+        logReport("Processing book game #%" PRId64 ".\n", n);
+        // The reader has said why it could not deliver the game.
+        if (game == nullptr) continue;
+        const int result = resultOfGame(game);
+        int status = 0;
+        if (result == 0 || std::strcmp(game->setUp, "1") == 0) {
+            logDebug("Skipping book game %s-%s.\n", game->white, game->black);
+        } else {
+            status = countGameMoves(book, game, result, maxPlies);
+        }
+        freePgnGame(game);
+        if (status != 0) return -1;
+    }
+    return 0;
+}
+
+int openDatabase(PGNFile* pgnFile, const char* pgnFileName) {
+    if (openPGNFile(pgnFile, pgnFileName) == 0) return 0;
+    logReport("Could not read the book database '%s'.\n", pgnFileName);
+    return -1;
+}
+
+}  // namespace
+
+int appendBookDatabase(Book* book, const char* pgnFileName, int maxPlies) {
+    PGNFile pgnFile;
+    if (openDatabase(&pgnFile, pgnFileName) != 0) return -1;
+    const int result = appendBookGames(book, &pgnFile, pgnFileName, maxPlies);
+    closePGNFile(&pgnFile);
+    return result;
+}
+
+// ---------------------------------------------------------------- the job
+
+namespace {
+
+// Temporary files of a running build. The PGN reader ends the program on an
+// illegal move; they are removed then too.
+char pendingIndexFile[BOOK_FILE_NAME_SIZE];
+char pendingMoveFile[BOOK_FILE_NAME_SIZE];
+
+void removePendingFiles() {
+    if (pendingIndexFile[0] != '\0') std::remove(pendingIndexFile);
+    if (pendingMoveFile[0] != '\0') std::remove(pendingMoveFile);
+    pendingIndexFile[0] = pendingMoveFile[0] = '\0';
+}
+
+void notePendingFiles(const Book* book) {
+    static bool registered = false;
+    if (!registered) registered = std::atexit(removePendingFiles) == 0;
+    std::snprintf(pendingIndexFile, sizeof pendingIndexFile, "%s", book->indexFileName);
+    std::snprintf(pendingMoveFile, sizeof pendingMoveFile, "%s", book->moveFileName);
+}
+
+// An existing book file that cannot be written must not be replaced.
+int checkWritable(const char* name) {
+    std::FILE* file = std::fopen(name, "r+");
+    if (file != nullptr) {
+        std::fclose(file);
+        return 0;
+    }
+    if (errno == ENOENT) return 0;
+    logReport("Book file '%s' cannot be opened for writing: %s.\n", name, std::strerror(errno));
+    return -1;
+}
+
+int buildIntoTemporaryFiles(Book* book, const char* baseName, PGNFile* pgnFile,
+                            const char* pgnFileName, int maxPlies) {
+    char indexName[BOOK_FILE_NAME_SIZE], moveName[BOOK_FILE_NAME_SIZE];
+    if (makeBookFileNames(baseName, "", indexName, moveName) != 0 ||
+        checkWritable(indexName) != 0 || checkWritable(moveName) != 0 ||
+        createBookFiles(book, baseName) != 0) {
+        return -1;
+    }
+    notePendingFiles(book);
+    int result = createEmptyBook(book);
+    if (result == 0) result = appendBookGames(book, pgnFile, pgnFileName, maxPlies);
+    if (closeBook(book) != 0) result = -1;
+    if (result != 0) removePendingFiles();
+    return result;
+}
+
+// Moves the finished files over the old ones.
+int putInPlace(Book* book, const char* baseName) {
+    const char* temporary[2] = {book->indexFileName, book->moveFileName};
+    char finalNames[2][BOOK_FILE_NAME_SIZE];
+    makeBookFileNames(baseName, "", finalNames[0], finalNames[1]);
+    for (int i = 0; i < 2; i++) {
+        if (std::rename(temporary[i], finalNames[i]) != 0) {
+            logReport("Could not rename '%s' to '%s': %s; the book files may not match.\n",
+                      temporary[i], finalNames[i], std::strerror(errno));
+            removePendingFiles();
+            return -1;
+        }
+    }
+    pendingIndexFile[0] = pendingMoveFile[0] = '\0';
+    return 0;
+}
+
+}  // namespace
+
+int buildBook(Book* book, const char* baseName, const char* pgnFileName, int maxPlies) {
+    PGNFile pgnFile;
+    int result = openDatabase(&pgnFile, pgnFileName);
+    if (result == 0) {
+        result = buildIntoTemporaryFiles(book, baseName, &pgnFile, pgnFileName, maxPlies);
+        closePGNFile(&pgnFile);
+    }
+    if (result != 0) {
+        logReport("No book built; the old book files are unchanged.\n");
+        return -1;
+    }
+    return putInPlace(book, baseName);
 }

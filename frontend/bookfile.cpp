@@ -1,6 +1,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,8 @@ bool offsetIsValid(const BookFile& file, std::uint64_t offset) {
 
 int seekRecord(const BookFile& file, std::uint64_t offset) {
     if (file.file == nullptr || fseeko(file.file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-        logReport("Could not seek to byte %" PRIu64 " of book file '%s'.\n", offset, file.name);
+        logReport("Could not reach byte %" PRIu64 " of book file '%s': %s.\n", offset, file.name,
+                  std::strerror(errno));
         return -1;
     }
     return 0;
@@ -101,7 +103,8 @@ int readRecord(const BookFile& file, std::uint64_t offset, std::uint8_t bytes[BO
     }
     if (seekRecord(file, offset) != 0) return -1;
     if (std::fread(bytes, 1, BOOK_RECORD_SIZE, file.file) != BOOK_RECORD_SIZE) {
-        logReport("Could not read byte %" PRIu64 " of book file '%s'.\n", offset, file.name);
+        logReport("Could not read byte %" PRIu64 " of book file '%s': %s.\n", offset, file.name,
+                  std::feof(file.file) ? "the file ends early" : std::strerror(errno));
         return -1;
     }
     return 0;
@@ -117,7 +120,8 @@ int writeRecord(const BookFile& file, std::uint64_t offset,
     }
     if (seekRecord(file, offset) != 0) return -1;
     if (std::fwrite(bytes, 1, BOOK_RECORD_SIZE, file.file) != BOOK_RECORD_SIZE) {
-        logReport("Could not write byte %" PRIu64 " of book file '%s'.\n", offset, file.name);
+        logReport("Could not write byte %" PRIu64 " of book file '%s': %s.\n", offset, file.name,
+                  std::strerror(errno));
         return -1;
     }
     return 0;
@@ -327,7 +331,7 @@ int countRecords(std::FILE* file, const char* name, std::uint32_t* records) {
     off_t length = -1;
     if (fseeko(file, 0, SEEK_END) == 0) length = ftello(file);
     if (length < 0) {
-        logReport("Could not find the end of book file '%s'.\n", name);
+        logReport("Could not find the end of book file '%s': %s.\n", name, std::strerror(errno));
         return -1;
     }
     const std::uint64_t count = (static_cast<std::uint64_t>(length) + 1) / BOOK_RECORD_SIZE;
@@ -343,10 +347,11 @@ int countRecords(std::FILE* file, const char* name, std::uint32_t* records) {
 int closeBookFile(std::FILE** file, const char* name) {
     if (*file == nullptr) return 0;
     const bool flushed = std::fflush(*file) == 0;
+    const int error = errno;
     const bool closed = std::fclose(*file) == 0;
     *file = nullptr;
     if (flushed && closed) return 0;
-    logReport("Could not write book file '%s'.\n", name);
+    logReport("Could not write book file '%s': %s.\n", name, std::strerror(error));
     return -1;
 }
 
@@ -384,8 +389,9 @@ int createBookFiles(Book* book, const char* baseName) {
     book->indexFile = std::fopen(book->indexFileName, "w+");
     book->moveFile = std::fopen(book->moveFileName, "w+");
     if (book->indexFile == nullptr || book->moveFile == nullptr) {
-        logReport("Could not create book file '%s'.\n",
-                  book->indexFile == nullptr ? book->indexFileName : book->moveFileName);
+        logReport("Could not create book file '%s': %s.\n",
+                  book->indexFile == nullptr ? book->indexFileName : book->moveFileName,
+                  std::strerror(errno));
         closeBothQuietly(book);
         return -1;
     }
@@ -404,11 +410,20 @@ int createEmptyBook(Book* book) {
         encodeIndexEntry(&EMPTY_BOOK_SLOT, slots + slot * BOOK_RECORD_SIZE);
     }
     // Records left behind by an earlier, longer book would only be garbage.
-    if (std::fflush(book->indexFile) != 0 || std::fflush(book->moveFile) != 0 ||
-        ftruncate(fileno(book->indexFile), static_cast<off_t>(BOOK_HASH_AREA_SIZE)) != 0 ||
-        ftruncate(fileno(book->moveFile), 0) != 0 || fseeko(book->indexFile, 0, SEEK_SET) != 0 ||
+    if (book->numberOfMoveEntries > 0 &&
+        (std::fflush(book->moveFile) != 0 || ftruncate(fileno(book->moveFile), 0) != 0)) {
+        logReport("Could not write book file '%s': %s.\n", book->moveFileName,
+                  std::strerror(errno));
+        return -1;
+    }
+    const bool longer = book->numberOfIndexEntries > BOOK_HASH_SLOTS;
+    if ((longer &&
+         (std::fflush(book->indexFile) != 0 ||
+          ftruncate(fileno(book->indexFile), static_cast<off_t>(BOOK_HASH_AREA_SIZE)) != 0)) ||
+        fseeko(book->indexFile, 0, SEEK_SET) != 0 ||
         std::fwrite(slots, 1, sizeof slots, book->indexFile) != sizeof slots) {
-        logReport("Could not write book file '%s'.\n", book->indexFileName);
+        logReport("Could not write book file '%s': %s.\n", book->indexFileName,
+                  std::strerror(errno));
         return -1;
     }
     book->numberOfIndexEntries = BOOK_HASH_SLOTS;

@@ -12,6 +12,7 @@
 #include "board/tools.h"
 #include "board/types.h"
 #include "evaluation/evaluation.h"
+#include "frontend/book.h"
 #include "frontend/pgn.h"
 #include "search/hash.h"
 
@@ -104,6 +105,10 @@ int corvaneMain(int argc, char** argv) {
         return 0;
     }
     if (commandlineOptions.testModules && testModules() != 0) return -1;
+    if (commandlineOptions.bookfile != nullptr &&
+        buildBook(&globalBook, BOOK_BASE_NAME, commandlineOptions.bookfile, BOOK_MAX_PLIES) != 0) {
+        return -1;
+    }
     logDebug("Main thread terminated.\n");
     return 0;
 }

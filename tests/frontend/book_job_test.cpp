@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/movegeneration.h"
+#include "frontend/book.h"
+#include "frontend/bookfile.h"
+#include "frontend/san.h"
+#include "tests/frontend/book_test_support.h"
+
+namespace {
+
+struct FixtureGame {
+    std::string white, black, result, fen;  // fen only for a SetUp game
+    std::vector<Move> moves;
+};
+
+std::vector<Move> coordinateMoves(const std::vector<std::string>& texts) {
+    std::vector<Move> moves;
+    for (const std::string& text : texts) moves.push_back(moveFromText(text));
+    return moves;
+}
+
+// A game of random legal moves, the same for the same seed.
+std::vector<Move> randomGame(std::uint64_t seed, int plies) {
+    static Variation variation;
+    static std::uint16_t history[HISTORY_SIZE];
+    while (true) {
+        initializeVariation(&variation, START_FEN);
+        variation.historyValue = history;
+        std::vector<Move> moves;
+        std::uint64_t state = seed++;
+        for (int ply = 0; ply < plies; ply++) {
+            Movelist legal;
+            getLegalMoves(&variation, &legal);
+            if (legal.numberOfMoves == 0) break;
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            const Move move = legal.moves[(state >> 33) % legal.numberOfMoves] & 0xFFFF;
+            moves.push_back(move);
+            makeMove(&variation, move);
+            setBasePosition(&variation, &variation.singlePosition);
+        }
+        if (static_cast<int>(moves.size()) == plies) return moves;
+    }
+}
+
+std::string pgnText(const FixtureGame& game) {
+    static Variation variation;
+    static std::uint16_t history[HISTORY_SIZE];
+    const char* fen = game.fen.empty() ? START_FEN : game.fen.c_str();
+    std::string text = "[Event \"fixture\"]\n[White \"" + game.white + "\"]\n[Black \"" +
+                       game.black + "\"]\n[Result \"" + game.result + "\"]\n";
+    if (!game.fen.empty()) text += "[SetUp \"1\"]\n[FEN \"" + game.fen + "\"]\n";
+    text += "\n";
+    initializeVariation(&variation, fen);
+    variation.historyValue = history;
+    int number = 1;
+    for (std::size_t i = 0; i < game.moves.size(); i++) {
+        const bool white = variation.singlePosition.activeColor == WHITE;
+        if (white) text += std::to_string(number) + ". ";
+        if (!white && i == 0) text += std::to_string(number) + "... ";
+        char san[SAN_TEXT_SIZE];
+        generateMoveText(&variation, game.moves[i], san);
+        text += std::string(san) + (i % 8 == 7 ? "\n" : " ");
+        makeMove(&variation, game.moves[i]);
+        setBasePosition(&variation, &variation.singlePosition);
+        if (!white) number++;
+    }
+    return text + game.result + "\n\n";
+}
+
+// The three 1.e4 games with the three results, an unfinished game, a set-up
+// game, and games of 30 and 80 plies.
+std::vector<FixtureGame> fixtureGames() {
+    return {
+        {"One", "Zero", "1-0", "", coordinateMoves({"e2e4", "c7c5", "g1f3", "d7d6"})},
+        {"Zero", "One", "0-1", "", coordinateMoves({"e2e4", "e7e5", "g1f3", "b8c6"})},
+        {"Half", "Half", "1/2-1/2", "", coordinateMoves({"e2e4", "e7e6", "d2d4", "d7d5"})},
+        {"Star", "Game", "*", "", coordinateMoves({"a2a3", "a7a6"})},
+        {"SetUp", "Game", "1-0", "rnbqkbnr/pppppppp/8/8/8/7P/PPPPPPP1/RNBQKBNR b KQkq - 0 1",
+         coordinateMoves({"h7h6", "h3h4"})},
+        {"Thirty", "Plies", "1-0", "", randomGame(30, 30)},
+        {"Eighty", "Plies", "0-1", "", randomGame(80, 80)},
+    };
+}
+
+std::string fixtureText(const std::vector<FixtureGame>& games) {
+    std::string text;
+    for (const FixtureGame& game : games) text += pgnText(game);
+    return text;
+}
+
+struct Counters {
+    int count = 0;
+    int score = 0;
+};
+using BookModel = std::map<std::pair<std::uint64_t, std::uint16_t>, Counters>;
+
+// What the book should count: 50 plies of the games with a result that
+// start from the initial position.
+BookModel expectedCounts(const std::vector<FixtureGame>& games) {
+    BookModel model;
+    for (const FixtureGame& game : games) {
+        const int result = game.result == "1-0"       ? 1
+                           : game.result == "0-1"     ? -1
+                           : game.result == "1/2-1/2" ? 0
+                                                      : 2;
+        if (result == 2 || !game.fen.empty()) continue;
+        static Variation variation;
+        initializeVariation(&variation, START_FEN);
+        for (std::size_t i = 0; i < game.moves.size() && i < 50; i++) {
+            const Position& before = variation.singlePosition;
+            Counters& counters = model[{before.hashValue, game.moves[i] & 0xFFFF}];
+            counters.count++;
+            counters.score += before.activeColor == WHITE ? result : -result;
+            makeMove(&variation, game.moves[i]);
+            setBasePosition(&variation, &variation.singlePosition);
+        }
+    }
+    return model;
+}
+
+struct ProgramRun {
+    int exitCode;
+    std::string output;
+};
+
+ProgramRun run(const std::string& program, const std::string& arguments) {
+    const std::string command = "'" + program + "' " + arguments + " > output.txt 2>&1 < /dev/null";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readBytes("output.txt")};
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class BookJob : public BookDirectory {};
+
+TEST_F(BookJob, BuildsTheFixtureDatabase) {
+    const std::vector<FixtureGame> games = fixtureGames();
+    writeBytes("games.pgn", fixtureText(games));
+    const ProgramRun built = run(CORVANE_PROGRAM, "-m -b games.pgn");
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const std::size_t selfTests = built.output.find("\nModuletest finished successfully.\n");
+    const std::size_t bookLines =
+        built.output.find("\nProcessing book file 'games.pgn' [7 game(s)]\n");
+    ASSERT_NE(selfTests, std::string::npos) << built.output;
+    ASSERT_NE(bookLines, std::string::npos) << built.output;
+    EXPECT_LT(selfTests, bookLines);
+    EXPECT_NE(built.output.find("Processing book game #7.\n"), std::string::npos);
+    EXPECT_NE(built.output.find("Skipping book game Star-Game.\n"), std::string::npos);
+    EXPECT_NE(built.output.find("Skipping book game SetUp-Game.\n"), std::string::npos);
+    EXPECT_TRUE(endsWith(built.output, "Processing book game #7.\nMain thread terminated.\n"))
+        << built.output;
+
+    const BookModel model = expectedCounts(games);
+    EXPECT_EQ(readBytes("book.bkm").size(), 16 * model.size());
+    Book book{};
+    ASSERT_EQ(openBook(&book, "book"), 0);
+    for (const auto& [pair, counters] : model) {
+        IndexSearch position;
+        MoveSearch move;
+        ASSERT_EQ(findBookPosition(&book, pair.first, &position), 0);
+        ASSERT_TRUE(position.found);
+        ASSERT_EQ(findBookMoveEntry(&book, position.entry.firstMoveOffset, pair.second, &move), 0);
+        ASSERT_TRUE(move.found);
+        EXPECT_EQ(move.entry.gameCount, counters.count);
+        EXPECT_EQ(move.entry.score, counters.score);
+        EXPECT_EQ(move.entry.gameCount2, 0);
+    }
+    // The start position: e2e4 of three games scoring 0 in its slot; c5 of
+    // the won game only.
+    const Position start = positionAfter({});
+    const std::string index = readBytes("book.bki");
+    EXPECT_EQ(index.substr(start.hashValue % 10007 * 16, 8), littleEndian(start.hashValue, 8));
+    EXPECT_EQ((model.at({start.hashValue, moveFromText("e2e4")}).count), 3);
+    EXPECT_EQ((model.at({start.hashValue, moveFromText("e2e4")}).score), 0);
+    EXPECT_EQ((model.at({positionAfter({"e2e4"}).hashValue, moveFromText("c7c5")}).score), -1);
+    // Nothing of the skipped games, nothing past ply 50.
+    const Movelist legal = legalMovesAfter({});
+    Movelist moves;
+    getBookmoves(&book, start.hashValue, &legal, &moves);
+    int startMoves = 0;
+    for (const auto& entry : model) startMoves += entry.first.first == start.hashValue ? 1 : 0;
+    EXPECT_EQ(moves.numberOfMoves, startMoves);
+    EXPECT_EQ(model.count({start.hashValue, moveFromText("a2a3")}), 0u);
+    EXPECT_FALSE(listContainsMove(&moves, moveFromText("a2a3")));
+    IndexSearch absent;
+    const Position setUp = positionAfter({}, games[4].fen.c_str());
+    ASSERT_EQ(findBookPosition(&book, setUp.hashValue, &absent), 0);
+    EXPECT_FALSE(absent.found);
+    Position beforePly51;
+    {
+        static Variation variation;
+        initializeVariation(&variation, START_FEN);
+        for (int i = 0; i < 50; i++) makeMove(&variation, games[6].moves[i]);
+        beforePly51 = variation.singlePosition;
+    }
+    EXPECT_EQ(model.count({beforePly51.hashValue, games[6].moves[50] & 0xFFFF}), 0u);
+    IndexSearch at51;
+    ASSERT_EQ(findBookPosition(&book, beforePly51.hashValue, &at51), 0);
+    if (at51.found) {
+        MoveSearch move;
+        ASSERT_EQ(findBookMoveEntry(&book, at51.entry.firstMoveOffset, games[6].moves[50] & 0xFFFF,
+                                    &move),
+                  0);
+        EXPECT_FALSE(move.found);
+    }
+    ASSERT_EQ(closeBook(&book), 0);
+
+    // A rebuild from a smaller database leaves files of the new length.
+    writeBytes("small.pgn", pgnText(games[0]));
+    ASSERT_EQ(run(CORVANE_PROGRAM, "-m -b small.pgn").exitCode, 0);
+    EXPECT_EQ(readBytes("book.bki").size(), 160112u);
+    EXPECT_EQ(readBytes("book.bkm").size(), 4 * 16u);
+}
+
+TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
+    const std::vector<FixtureGame> games = fixtureGames();
+    writeBytes("games.pgn", fixtureText(games));
+    ASSERT_EQ(run(CORVANE_PROGRAM, "-m -b games.pgn").exitCode, 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+
+    // A legal first game, then a move that cannot be played.
+    writeBytes("illegal.pgn", pgnText(games[0]) +
+                                  "[White \"Bad\"]\n[Black \"Move\"]\n[Result \"1-0\"]\n\n"
+                                  "1. e4 e4 1-0\n");
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string message;
+        std::string temporaryLink;  // a temporary file name that points at /dev/full
+    };
+    const Case cases[] = {
+        {"missing database", "-m -b missing.pgn", "Could not read the book database 'missing.pgn'.",
+         ""},
+        {"illegal move", "-m -b illegal.pgn", "### Illegal move: e4 1-0", ""},
+        {"full disk, index", "-m -b games.pgn",
+         "Could not write book file 'book.bki.tmp': No space left on device.", "book.bki.tmp"},
+        {"full disk, moves", "-m -b games.pgn",
+         "book file 'book.bkm.tmp': No space left on device.", "book.bkm.tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.temporaryLink.empty()) {
+            std::filesystem::create_symlink("/dev/full", c.temporaryLink);
+        }
+        const ProgramRun failed = run(CORVANE_PROGRAM, c.arguments);
+        EXPECT_EQ(failed.exitCode, 255) << failed.output;
+        EXPECT_NE(failed.output.find(c.message), std::string::npos) << failed.output;
+        EXPECT_EQ(failed.output.find("Main thread terminated."), std::string::npos);
+        EXPECT_TRUE(readBytes("book.bki") == index);
+        EXPECT_TRUE(readBytes("book.bkm") == moves);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("book.bki.tmp")));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("book.bkm.tmp")));
+    }
+
+    // A book file that cannot be written is not replaced.
+    std::filesystem::remove("book.bki");
+    std::filesystem::create_directory("book.bki");
+    const ProgramRun blocked = run(CORVANE_PROGRAM, "-m -b games.pgn");
+    EXPECT_EQ(blocked.exitCode, 255);
+    EXPECT_NE(
+        blocked.output.find("Book file 'book.bki' cannot be opened for writing: Is a directory."),
+        std::string::npos)
+        << blocked.output;
+    EXPECT_TRUE(std::filesystem::is_directory("book.bki"));
+    EXPECT_TRUE(readBytes("book.bkm") == moves);
+}
+
+TEST_F(BookJob, BookAloneRunsTheGuiModeAndBuildsNothing) {
+    writeBytes("games.pgn", pgnText(fixtureGames()[0]));
+    const ProgramRun gui = run(CORVANE_PROGRAM, "-b games.pgn");
+    EXPECT_EQ(gui.exitCode, 0);
+    EXPECT_EQ(gui.output.find("Processing book"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("book.bki"));
+    EXPECT_FALSE(std::filesystem::exists("book.bkm"));
+}
+
+TEST_F(BookJob, IdenticalFilesFromBothBuilds) {
+#ifndef CORVANE_I386_PROGRAM
+    GTEST_SKIP() << "built without the i386 programs";
+#else
+    if (!std::filesystem::exists(CORVANE_I386_PROGRAM)) GTEST_SKIP() << "no i386 program yet";
+    writeBytes("games.pgn", fixtureText(fixtureGames()));
+    std::filesystem::create_directory("x86-64");
+    std::filesystem::create_directory("i386");
+    ASSERT_EQ(chdir("x86-64"), 0);
+    EXPECT_EQ(run(CORVANE_PROGRAM, "-m -b ../games.pgn").exitCode, 0);
+    ASSERT_EQ(chdir("../i386"), 0);
+    EXPECT_EQ(run(CORVANE_I386_PROGRAM, "-m -b ../games.pgn").exitCode, 0);
+    ASSERT_EQ(chdir(".."), 0);
+    const std::string index = readBytes("x86-64/book.bki");
+    EXPECT_GT(index.size(), 160112u);
+    EXPECT_TRUE(index == readBytes("i386/book.bki"));
+    EXPECT_TRUE(readBytes("x86-64/book.bkm") == readBytes("i386/book.bkm"));
+#endif
+}
+
+}  // namespace
