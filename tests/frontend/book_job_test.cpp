@@ -293,7 +293,13 @@ TEST_F(BookJob, IdenticalFilesFromBothBuilds) {
     GTEST_SKIP() << "built without the i386 programs";
 #else
     if (!std::filesystem::exists(CORVANE_I386_PROGRAM)) GTEST_SKIP() << "no i386 program yet";
-    writeBytes("games.pgn", fixtureText(fixtureGames()));
+    // Enough positions that many chains run past the hash area.
+    std::vector<FixtureGame> games = fixtureGames();
+    for (int i = 0; i < 40; i++) {
+        games.push_back(
+            {"Random", std::to_string(i), i % 2 ? "1-0" : "1/2-1/2", "", randomGame(100 + i, 60)});
+    }
+    writeBytes("games.pgn", fixtureText(games));
     std::filesystem::create_directory("x86-64");
     std::filesystem::create_directory("i386");
     ASSERT_EQ(chdir("x86-64"), 0);
