@@ -279,6 +279,42 @@ TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
     EXPECT_TRUE(readBytes("book.bkm") == moves);
 }
 
+TEST_F(BookJob, DatabaseAppendsToAnOpenBook) {
+    const std::vector<FixtureGame> games = fixtureGames();
+    writeBytes("games.pgn", fixtureText(games));
+    Book book{};
+    ASSERT_EQ(openBook(&book, "book"), 0);
+    ASSERT_EQ(createEmptyBook(&book), 0);
+    testing::internal::CaptureStdout();
+    const int missing = appendBookDatabase(&book, "missing.pgn", BOOK_MAX_PLIES);
+    const int appended = appendBookDatabase(&book, "games.pgn", BOOK_MAX_PLIES);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(missing, 0);
+    EXPECT_NE(output.find("Could not read the book database 'missing.pgn'.\n"), std::string::npos);
+    EXPECT_EQ(appended, 0);
+    EXPECT_EQ(book.numberOfMoveEntries, expectedCounts(games).size());
+    ASSERT_EQ(closeBook(&book), 0);
+}
+
+TEST_F(BookJob, ModuleStartReportsTheBook) {
+    struct Case {
+        bool blocked;
+        const char* message;
+    };
+    for (const Case& c : {Case{false, "Opening book found. 0 positions, 0 moves\n"},
+                          Case{true, "No opening book available.\n"}}) {
+        // A link into a missing directory opens in no mode.
+        if (c.blocked) std::filesystem::create_symlink("missing/book.bki", "book.bki");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(initializeModuleBook(), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(globalBook.indexFile == nullptr, c.blocked);
+        EXPECT_EQ(closeBook(&globalBook), 0);
+        std::filesystem::remove("book.bki");
+        std::filesystem::remove("book.bkm");
+    }
+}
+
 TEST_F(BookJob, BookAloneRunsTheGuiModeAndBuildsNothing) {
     writeBytes("games.pgn", pgnText(fixtureGames()[0]));
     const ProgramRun gui = run(CORVANE_PROGRAM, "-b games.pgn");
