@@ -13,6 +13,7 @@
 #include "board/types.h"
 #include "search/evaluation.h"
 #include "search/hash.h"
+#include "search/search.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -84,6 +85,7 @@ const ModuleTest moduleTests[] = {
     {"Fen", testModuleFen},
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
+    {"Search", testModuleSearch},
     {"Evaluation", testModuleEvaluation},
 };
 
@@ -103,6 +105,7 @@ void initializeModules() {
     initializeModulePosition();
     initializeModuleFen();
     initializeModuleMovegeneration();
+    initializeModuleSearch();
     initializeModuleHash();
     initializeModuleEvaluation();
 }
