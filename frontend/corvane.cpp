@@ -14,6 +14,7 @@
 #include "search/evaluation.h"
 #include "search/hash.h"
 #include "search/matesearch.h"
+#include "search/search.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -86,6 +87,7 @@ const ModuleTest moduleTests[] = {
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
     {"Matesearch", testModuleMatesearch},
+    {"Search", testModuleSearch},
     {"Evaluation", testModuleEvaluation},
 };
 
@@ -106,6 +108,7 @@ void initializeModules() {
     initializeModuleFen();
     initializeModuleMovegeneration();
     initializeModuleMatesearch();
+    initializeModuleSearch();
     initializeModuleHash();
     initializeModuleEvaluation();
 }

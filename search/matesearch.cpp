@@ -28,7 +28,9 @@ inline bool solverIsStopping(Variation* variation) {
 
 inline void countNode(Variation* variation) { variation->nodeCount = variation->nodeCount + 1; }
 
-inline void setLine(PrincipalVariation* line, Move move, const PrincipalVariation* child) {
+// Local lines and the shared root line alike.
+template <typename Line>
+void setLine(Line* line, Move move, const PrincipalVariation* child) {
     line->move[0] = static_cast<std::uint16_t>(move & 0xFFFF);
     for (int i = 0; i < child->length; i++) line->move[i + 1] = child->move[i];
     line->length = child->length + 1;

@@ -154,7 +154,7 @@ TEST_P(MateKeys, FindsExactlyTheKeysOnceEach) {
     EXPECT_NE(variation->bestMove & 0xFFFF, NO_MOVE);
     EXPECT_EQ(variation->pvValue, getSignedMoveValue(variation->bestMove));
     ASSERT_GE(variation->principalVariation.length, 1);
-    EXPECT_EQ(variation->principalVariation.move[0], variation->bestMove & 0xFFFF);
+    EXPECT_EQ(variation->principalVariation.move[0].load(), variation->bestMove & 0xFFFF);
     EXPECT_EQ(variation->searchStatus.load(), SEARCH_STATUS_STOP);
     EXPECT_EQ(variation->ply, 0);
 }
@@ -204,7 +204,7 @@ TEST(Solver, FastestMateIsTheBestMoveWithItsLine) {
     EXPECT_EQ(getSignedMoveValue(v.bestMove), 29999);
     EXPECT_EQ(v.pvValue, 29999);
     ASSERT_EQ(v.principalVariation.length, 1);
-    EXPECT_EQ(v.principalVariation.move[0], moveFromText("a1a8"));
+    EXPECT_EQ(v.principalVariation.move[0].load(), moveFromText("a1a8"));
     EXPECT_EQ(EventLog::events(), (std::vector<int>{SEARCH_EVENT_NEW_BEST_MOVE,
                                                     SEARCH_EVENT_FINISHED}));
 }
