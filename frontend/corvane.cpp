@@ -11,6 +11,7 @@
 #include "board/position.h"
 #include "board/tools.h"
 #include "board/types.h"
+#include "search/coordination.h"
 #include "search/evaluation.h"
 #include "search/hash.h"
 #include "search/matesearch.h"
@@ -81,6 +82,7 @@ struct ModuleTest {
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
+    {"Coordination", testModuleCoordination},
     {"Bitboard", testModuleBitboard},
     {"Position", testModulePosition},
     {"Fen", testModuleFen},
@@ -103,6 +105,7 @@ void acceptGuiCommandsPlaceholder() {
 void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
+    initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
     initializeModuleFen();
