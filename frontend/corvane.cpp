@@ -13,7 +13,10 @@
 #include "board/types.h"
 #include "evaluation/evaluation.h"
 #include "frontend/pgn.h"
+#include "search/coordination.h"
 #include "search/hash.h"
+#include "search/matesearch.h"
+#include "search/search.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -51,11 +54,14 @@ struct ModuleTest {
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
+    {"Coordination", testModuleCoordination},
     {"Bitboard", testModuleBitboard},
     {"Position", testModulePosition},
     {"Fen", testModuleFen},
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
+    {"Matesearch", testModuleMatesearch},
+    {"Search", testModuleSearch},
     {"Pgn", testModulePgn},
     {"Evaluation", testModuleEvaluation},
 };
@@ -72,10 +78,13 @@ void acceptGuiCommandsPlaceholder() {
 void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
+    initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
     initializeModuleFen();
     initializeModuleMovegeneration();
+    initializeModuleMatesearch();
+    initializeModuleSearch();
     initializeModuleHash();
     initializeModulePgn();
     initializeModuleEvaluation();
