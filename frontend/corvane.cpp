@@ -13,6 +13,7 @@
 #include "board/types.h"
 #include "evaluation/evaluation.h"
 #include "frontend/pgn.h"
+#include "frontend/test.h"
 #include "search/coordination.h"
 #include "search/hash.h"
 #include "search/matesearch.h"
@@ -64,6 +65,7 @@ const ModuleTest moduleTests[] = {
     {"Search", testModuleSearch},
     {"Pgn", testModulePgn},
     {"Evaluation", testModuleEvaluation},
+    {"Test", testModuleTest},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -86,6 +88,7 @@ void initializeModules() {
     initializeModuleMatesearch();
     initializeModuleSearch();
     initializeModuleHash();
+    initializeModuleTest();
     initializeModulePgn();
     initializeModuleEvaluation();
 }
@@ -113,6 +116,10 @@ int corvaneMain(int argc, char** argv) {
         return 0;
     }
     if (commandlineOptions.testModules && testModules() != 0) return -1;
+    if (commandlineOptions.testfile != nullptr &&
+        processTestsuite(commandlineOptions.testfile) != 0) {
+        return -1;
+    }
     logDebug("Main thread terminated.\n");
     return 0;
 }
