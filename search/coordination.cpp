@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "board/io.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 #include "search/hash.h"
 #include "search/matesearch.h"
 #include "search/search.h"

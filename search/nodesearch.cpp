@@ -5,7 +5,7 @@
 #include "board/bitboard.h"
 #include "board/movegeneration.h"
 #include "board/position.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 #include "search/hash.h"
 #include "search/nodesteps.h"
 #include "search/search.h"

@@ -3,7 +3,7 @@
 // fifty-move rule.
 #include "board/movegeneration.h"
 #include "board/position.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 #include "search/nodesteps.h"
 #include "search/search.h"
 

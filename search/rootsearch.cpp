@@ -5,7 +5,7 @@
 #include "board/position.h"
 #include "board/tools.h"
 #include "search/coordination.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 #include "search/hash.h"
 #include "search/nodesteps.h"
 #include "search/rootdecisions.h"

@@ -11,7 +11,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "search/coordination.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "tests/test_support.h"
