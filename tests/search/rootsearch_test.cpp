@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/movegeneration.h"
 #include "search/rootdecisions.h"
 #include "tests/search/search_support.h"
@@ -36,8 +37,8 @@ const MateCase mateCases[] = {
     {"castling", "8/8/8/8/8/4N3/pp1PPP2/1k2K2R w K - 0 1", 1, {"e1g1"}},
     {"rook, two moves", "k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 2, {"c6c7"}},
     {"rook and bishop, three moves", "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, {"f6a6"}},
-    {"queen and rook, four moves", "8/8/8/8/3k4/8/8/K2QR3 w - - 0 1", 4,
-     {"e1e2", "e1e6", "d1h5", "a1b2"}},
+    {"queen and rook, four moves", "8/8/8/3k4/8/8/8/KQ2R3 w - - 0 1", 4,
+     {"b1g6", "b1b6", "b1f5"}},
     {"mated in one", "k7/8/1K6/8/8/8/8/7R b - - 0 1", -1, {}},
     {"mated in three", "1k6/8/2K5/8/8/8/8/1R6 b - - 0 1", -3, {}},
 };
@@ -48,6 +49,8 @@ class SearchMates : public ::testing::TestWithParam<MateCase> {};
 
 TEST_P(SearchMates, MatingMoveAndExactScore) {
     const MateCase& c = GetParam();
+    Position position;
+    ASSERT_EQ(readPlayableFen(c.fen, &position), 0);
     auto v = newVariation();
     prepareSearchVariation(v.get(), c.fen, 12);
     const int expected = c.moves > 0 ? 30001 - 2 * c.moves : -30000 - 2 * c.moves;
