@@ -15,7 +15,7 @@
 #include "board/types.h"
 #include "frontend/corvane.h"
 #include "search/coordination.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 #include "search/hash.h"
 #include "search/search.h"
 
