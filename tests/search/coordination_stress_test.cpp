@@ -33,7 +33,8 @@ void reportingHandler(int, Variation* variation) {
     getGuiSearchMutex();
     const int length = variation->principalVariation.length;
     std::uint64_t sum = variation->bestMove + static_cast<std::uint64_t>(variation->pvValue);
-    for (int i = 0; i < length && i < PLY_INFO_SIZE; i++) sum += variation->principalVariation.move[i];
+    for (int i = 0; i < length && i < PLY_INFO_SIZE; i++)
+        sum += variation->principalVariation.move[i];
     sum += getNodeCount() + variation->hashtable->entriesUsed + variation->iteration;
     reportChecksum += sum;
     releaseGuiSearchMutex();

@@ -58,7 +58,8 @@ struct Job {
     }
 };
 
-const char* const MIDDLEGAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+const char* const MIDDLEGAME =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 const char* const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 const char* const MATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
 const char* const MATE_IN_TWO = "2k5/8/1K6/8/8/8/8/3R4 w - - 0 1";
@@ -212,8 +213,10 @@ TEST_F(Threads, ThreadCountIsClamped) {
 }
 
 TEST_F(Threads, HashtableSizeIsTheLargestPowerOfTwoThatFits) {
-    const std::uint64_t cases[][2] = {{8, (1u << 19) + 3}, {12, (1u << 19) + 3},
-                                      {16, (1u << 20) + 3}, {1, (1u << 16) + 3},
+    const std::uint64_t cases[][2] = {{8, (1u << 19) + 3},
+                                      {12, (1u << 19) + 3},
+                                      {16, (1u << 20) + 3},
+                                      {1, (1u << 16) + 3},
                                       {0, 4}};
     Hashtable* table = getSharedHashtable();
     for (const auto& c : cases) {

@@ -126,12 +126,16 @@ void PrintTo(const MateCase& c, std::ostream* os) { *os << c.name; }
 
 const MateCase mateCases[] = {
     {"BackRank", "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, {"a1a8"}},
-    {"CaptureOnF7", "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1", 1,
+    {"CaptureOnF7",
+     "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1",
+     1,
      {"h5f7"}},
     {"KnightPromotion", "6bb/5Ppk/6pp/8/8/8/8/K7 w - - 0 1", 1, {"f7f8n"}},
     {"EnPassantDiscovery", "8/8/5K1p/R2pP2k/6pp/8/8/8 w - d6 0 1", 1, {"e5d6"}},
     {"BlackMates", "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 1, {"a8a1"}},
-    {"KnightSacrifice", "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 2,
+    {"KnightSacrifice",
+     "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1",
+     2,
      {"d5f6"}},
     {"RookWaits", "2k5/8/1K6/8/8/8/8/3R4 w - - 0 1", 2, {"d1d2", "d1d3", "d1d4", "d1d5", "d1d6"}},
     {"KingApproaches", "1k6/8/8/1K6/8/8/8/7R w - - 0 1", 3, {"b5b6", "b5c6"}},
@@ -205,8 +209,8 @@ TEST(Solver, FastestMateIsTheBestMoveWithItsLine) {
     EXPECT_EQ(v.pvValue, 29999);
     ASSERT_EQ(v.principalVariation.length, 1);
     EXPECT_EQ(v.principalVariation.move[0].load(), moveFromText("a1a8"));
-    EXPECT_EQ(EventLog::events(), (std::vector<int>{SEARCH_EVENT_NEW_BEST_MOVE,
-                                                    SEARCH_EVENT_FINISHED}));
+    EXPECT_EQ(EventLog::events(),
+              (std::vector<int>{SEARCH_EVENT_NEW_BEST_MOVE, SEARCH_EVENT_FINISHED}));
 }
 
 TEST(Solver, NoPassWithoutMoves) {
@@ -281,8 +285,8 @@ TEST(Solver, StopRequestEndsAStoppableSearch) {
     auto run = solve(fen, 4, true, stopAtFirstMate);
     EXPECT_EQ(run->found.numberOfMoves, 1);
     EXPECT_EQ(run->variation->bestMove & 0xFFFF, run->found.moves[0] & 0xFFFF);
-    EXPECT_EQ(EventLog::events(), (std::vector<int>{SEARCH_EVENT_NEW_BEST_MOVE,
-                                                    SEARCH_EVENT_FINISHED}));
+    EXPECT_EQ(EventLog::events(),
+              (std::vector<int>{SEARCH_EVENT_NEW_BEST_MOVE, SEARCH_EVENT_FINISHED}));
     EXPECT_EQ(run->variation->searchStatus.load(), SEARCH_STATUS_STOP);
     EXPECT_EQ(run->variation->ply, 0);
 
