@@ -14,7 +14,11 @@
 #include "evaluation/evaluation.h"
 #include "frontend/book.h"
 #include "frontend/pgn.h"
+#include "frontend/test.h"
+#include "search/coordination.h"
 #include "search/hash.h"
+#include "search/matesearch.h"
+#include "search/search.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -52,13 +56,17 @@ struct ModuleTest {
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
+    {"Coordination", testModuleCoordination},
     {"Bitboard", testModuleBitboard},
     {"Position", testModulePosition},
     {"Fen", testModuleFen},
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
+    {"Matesearch", testModuleMatesearch},
+    {"Search", testModuleSearch},
     {"Pgn", testModulePgn},
     {"Evaluation", testModuleEvaluation},
+    {"Test", testModuleTest},
 };
 
 // Until the protocol loop exists, GUI mode consumes its input and ends.
@@ -73,11 +81,15 @@ void acceptGuiCommandsPlaceholder() {
 void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
+    initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
     initializeModuleFen();
     initializeModuleMovegeneration();
+    initializeModuleMatesearch();
+    initializeModuleSearch();
     initializeModuleHash();
+    initializeModuleTest();
     initializeModulePgn();
     initializeModuleEvaluation();
 }
@@ -105,6 +117,10 @@ int corvaneMain(int argc, char** argv) {
         return 0;
     }
     if (commandlineOptions.testModules && testModules() != 0) return -1;
+    if (commandlineOptions.testfile != nullptr &&
+        processTestsuite(commandlineOptions.testfile) != 0) {
+        return -1;
+    }
     if (commandlineOptions.bookfile != nullptr &&
         buildBook(&globalBook, BOOK_BASE_NAME, commandlineOptions.bookfile, BOOK_MAX_PLIES) != 0) {
         return -1;

@@ -144,11 +144,28 @@ bool endsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class BookJob : public BookDirectory {};
+// Batch mode without the self-tests' searches: a test suite of no games.
+const std::string QUICK = "-t empty.pgn ";
+
+// The self-test suite in the repository's root.
+std::string moduletestSuite() {
+    std::string path = __FILE__;
+    for (int i = 0; i < 3; i++) path = path.substr(0, path.find_last_of('/'));
+    return path + "/moduletest.pgn";
+}
+
+class BookJob : public BookDirectory {
+protected:
+    void SetUp() override {
+        BookDirectory::SetUp();
+        writeBytes("empty.pgn", "");
+    }
+};
 
 TEST_F(BookJob, BuildsTheFixtureDatabase) {
     const std::vector<FixtureGame> games = fixtureGames();
     writeBytes("games.pgn", fixtureText(games));
+    std::filesystem::copy_file(moduletestSuite(), "moduletest.pgn");
     const ProgramRun built = run(CORVANE_PROGRAM, "-m -b games.pgn");
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const std::size_t selfTests = built.output.find("\nModuletest finished successfully.\n");
@@ -220,7 +237,7 @@ TEST_F(BookJob, BuildsTheFixtureDatabase) {
 
     // A rebuild from a smaller database leaves files of the new length.
     writeBytes("small.pgn", pgnText(games[0]));
-    ASSERT_EQ(run(CORVANE_PROGRAM, "-m -b small.pgn").exitCode, 0);
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b small.pgn").exitCode, 0);
     EXPECT_EQ(readBytes("book.bki").size(), 160112u);
     EXPECT_EQ(readBytes("book.bkm").size(), 4 * 16u);
 }
@@ -228,7 +245,7 @@ TEST_F(BookJob, BuildsTheFixtureDatabase) {
 TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
     const std::vector<FixtureGame> games = fixtureGames();
     writeBytes("games.pgn", fixtureText(games));
-    ASSERT_EQ(run(CORVANE_PROGRAM, "-m -b games.pgn").exitCode, 0);
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
     const std::string index = readBytes("book.bki");
     const std::string moves = readBytes("book.bkm");
 
@@ -243,12 +260,12 @@ TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
         std::string temporaryLink;  // a temporary file name that points at /dev/full
     };
     const Case cases[] = {
-        {"missing database", "-m -b missing.pgn", "Could not read the book database 'missing.pgn'.",
-         ""},
-        {"illegal move", "-m -b illegal.pgn", "### Illegal move: e4 1-0", ""},
-        {"full disk, index", "-m -b games.pgn",
+        {"missing database", QUICK + "-b missing.pgn",
+         "Could not read the book database 'missing.pgn'.", ""},
+        {"illegal move", QUICK + "-b illegal.pgn", "### Illegal move: e4 1-0", ""},
+        {"full disk, index", QUICK + "-b games.pgn",
          "Could not write book file 'book.bki.tmp': No space left on device.", "book.bki.tmp"},
-        {"full disk, moves", "-m -b games.pgn",
+        {"full disk, moves", QUICK + "-b games.pgn",
          "book file 'book.bkm.tmp': No space left on device.", "book.bkm.tmp"},
     };
     for (const Case& c : cases) {
@@ -269,7 +286,7 @@ TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
     // A book file that cannot be written is not replaced.
     std::filesystem::remove("book.bki");
     std::filesystem::create_directory("book.bki");
-    const ProgramRun blocked = run(CORVANE_PROGRAM, "-m -b games.pgn");
+    const ProgramRun blocked = run(CORVANE_PROGRAM, QUICK + "-b games.pgn");
     EXPECT_EQ(blocked.exitCode, 255);
     EXPECT_NE(
         blocked.output.find("Book file 'book.bki' cannot be opened for writing: Is a directory."),
@@ -315,13 +332,33 @@ TEST_F(BookJob, ModuleStartReportsTheBook) {
     }
 }
 
-TEST_F(BookJob, BookAloneRunsTheGuiModeAndBuildsNothing) {
+TEST_F(BookJob, RunsOnlyAfterTheJobsBeforeItSucceeded) {
     writeBytes("games.pgn", pgnText(fixtureGames()[0]));
-    const ProgramRun gui = run(CORVANE_PROGRAM, "-b games.pgn");
-    EXPECT_EQ(gui.exitCode, 0);
-    EXPECT_EQ(gui.output.find("Processing book"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists("book.bki"));
-    EXPECT_FALSE(std::filesystem::exists("book.bkm"));
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* output;  // a line of the output, or null for no output at all
+    };
+    // Without moduletest.pgn in the working directory the Test self-test fails.
+    const Case cases[] = {
+        {"-m -b games.pgn", 255, "\n##### Moduletest failed! #####\n"},
+        {"-t missing.pgn -b games.pgn", 255, ""},
+        {"-b games.pgn", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun result = run(CORVANE_PROGRAM, c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.output;
+        if (c.output == nullptr) {
+            EXPECT_EQ(result.output, "");
+        } else {
+            EXPECT_NE(result.output.find(c.output), std::string::npos) << result.output;
+        }
+        EXPECT_EQ(result.output.find("Main thread terminated."), std::string::npos);
+        EXPECT_EQ(result.output.find("Processing book"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists("book.bki"));
+        EXPECT_FALSE(std::filesystem::exists("book.bkm"));
+    }
 }
 
 TEST_F(BookJob, IdenticalFilesFromBothBuilds) {
@@ -339,9 +376,9 @@ TEST_F(BookJob, IdenticalFilesFromBothBuilds) {
     std::filesystem::create_directory("x86-64");
     std::filesystem::create_directory("i386");
     ASSERT_EQ(chdir("x86-64"), 0);
-    EXPECT_EQ(run(CORVANE_PROGRAM, "-m -b ../games.pgn").exitCode, 0);
+    EXPECT_EQ(run(CORVANE_PROGRAM, "-t ../empty.pgn -b ../games.pgn").exitCode, 0);
     ASSERT_EQ(chdir("../i386"), 0);
-    EXPECT_EQ(run(CORVANE_I386_PROGRAM, "-m -b ../games.pgn").exitCode, 0);
+    EXPECT_EQ(run(CORVANE_I386_PROGRAM, "-t ../empty.pgn -b ../games.pgn").exitCode, 0);
     ASSERT_EQ(chdir(".."), 0);
     const std::string index = readBytes("x86-64/book.bki");
     EXPECT_GT(index.size(), 160112u);
