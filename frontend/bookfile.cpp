@@ -180,15 +180,17 @@ int findBookPosition(Book* book, std::uint64_t key, IndexSearch* search) {
 
 namespace {
 
-// A list longer than the file has records went round a cycle; one longer
-// than a move list holds cannot belong to a position.
-bool moveListEnds(const Book* book, int length) {
+// Whether a list of which length records have been read may go on: one
+// longer than the file has records went round a cycle, and one longer than
+// a move list holds cannot belong to a position.
+bool moveListMayGoOn(const Book* book, int length) {
     if (length < BOOK_MAX_MOVES_PER_POSITION &&
         static_cast<std::uint32_t>(length) < book->numberOfMoveEntries) {
-        return false;
+        return true;
     }
-    logReport("Damaged book file '%s': a move list runs too long.\n", book->moveFileName);
-    return true;
+    logReport("Damaged book file '%s': a move list runs longer than the file allows.\n",
+              book->moveFileName);
+    return false;
 }
 
 }  // namespace
@@ -198,7 +200,6 @@ int findBookMoveEntry(Book* book, std::uint32_t firstOffset, int move, MoveSearc
     search->offset = firstOffset;
     search->length = 0;
     while (true) {
-        if (moveListEnds(book, search->length)) return -1;
         if (readMoveEntry(book, search->offset, &search->entry) != 0) return -1;
         search->length++;
         if (search->entry.move == move) {
@@ -206,6 +207,7 @@ int findBookMoveEntry(Book* book, std::uint32_t firstOffset, int move, MoveSearc
             return 0;
         }
         if (search->entry.nextMoveOffset == BOOK_NO_OFFSET) return 0;
+        if (!moveListMayGoOn(book, search->length)) return -1;
         search->offset = search->entry.nextMoveOffset;
     }
 }
@@ -214,14 +216,14 @@ int readBookMoveList(Book* book, std::uint32_t firstOffset,
                      BookMoveEntry list[BOOK_MAX_MOVES_PER_POSITION], int* length) {
     *length = 0;
     std::uint32_t offset = firstOffset;
-    while (offset != BOOK_NO_OFFSET) {
-        if (moveListEnds(book, *length) || readMoveEntry(book, offset, &list[*length]) != 0) {
-            *length = 0;
-            return -1;
-        }
+    while (true) {
+        if (readMoveEntry(book, offset, &list[*length]) != 0) break;
         offset = list[(*length)++].nextMoveOffset;
+        if (offset == BOOK_NO_OFFSET) return 0;
+        if (!moveListMayGoOn(book, *length)) break;
     }
-    return 0;
+    *length = 0;
+    return -1;
 }
 
 // ---------------------------------------------------------------- appends
