@@ -1,13 +1,13 @@
 // perft FEN DEPTH [--divide]: counts the leaves of the legal move tree.
 // The first output line is the count alone; then the time and the speed;
 // with --divide each root move follows with the leaves below it.
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "bench/perft.h"
 #include "frontend/corvane.h"
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     RootCount roots[MAX_MOVES];
     int numberOfRoots = 0;
 
-    const auto start = std::chrono::steady_clock::now();
+    const Clock::time_point start = Clock::now();
     std::uint64_t leaves = 1;
     if (depth > 0) {
         leaves = perftChildren(variation.get(), static_cast<int>(depth),
@@ -70,8 +70,7 @@ int main(int argc, char** argv) {
                                    }
                                });
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = secondsSince(start);
 
     std::printf("%" PRIu64 "\n", leaves);
     std::printf("time %.3f s, %.0f nodes per second\n", seconds,

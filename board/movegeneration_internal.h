@@ -18,16 +18,6 @@ inline const std::uint16_t* historyOf(const Movelist* list) {
     return list->historyValue != nullptr ? list->historyValue : zeroHistory;
 }
 
-// The material part of a move's history index, the same for all moves of
-// a position.
-inline int historyMaterialIndex(const Position* position) {
-    int white = position->numberOfPieces[WHITE] - position->numberOfPawns[WHITE] - 1;
-    int black = position->numberOfPieces[BLACK] - position->numberOfPawns[BLACK] - 1;
-    white = white < 7 ? white : 7;
-    black = black < 7 ? black : 7;
-    return 64 * white + 512 * black;
-}
-
 inline int historyMoveValue(const std::uint16_t* history, int pieceBase, int to) {
     return history[pieceBase + to] - VALUEOFFSET_HISTORY_MOVE;
 }

@@ -28,15 +28,25 @@ void sortByDescendingValue(Move* moves, int count) {
     }
 }
 
-void initMovelist(Movelist* list, Position* position) {
+namespace {
+
+// What every list set-up starts with: its sources and empty counters.
+void startMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
+                   std::uint16_t* historyValue, Move hashMove) {
     list->position = position;
-    list->plyInfo = nullptr;
-    list->historyValue = nullptr;
+    list->plyInfo = plyInfo;
+    list->historyValue = historyValue;
+    list->hashMove = hashMove;
     list->numberOfMoves = 0;
     list->numberOfBadCaptures = 0;
     list->nextMove = 0;
     list->numberOfSavedTargets = 0;
-    list->hashMove = NO_MOVE;
+}
+
+}  // namespace
+
+void initMovelist(Movelist* list, Position* position) {
+    startMovelist(list, position, nullptr, nullptr, NO_MOVE);
     list->currentStage = MG_SCHEME_CHECKS;
     std::memset(list->killerOffered, 0, sizeof list->killerOffered);
 }
@@ -49,14 +59,7 @@ void initCheckMovelist(Movelist* list, Position* position, std::uint16_t* histor
 void initSearchMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
                         std::uint16_t* historyValue, Move hashMove, std::uint8_t inCheck,
                         int scheme) {
-    list->position = position;
-    list->plyInfo = plyInfo;
-    list->historyValue = historyValue;
-    list->hashMove = hashMove;
-    list->numberOfMoves = 0;
-    list->numberOfBadCaptures = 0;
-    list->nextMove = 0;
-    list->numberOfSavedTargets = 0;
+    startMovelist(list, position, plyInfo, historyValue, hashMove);
     if (inCheck) {
         list->currentStage = MG_SCHEME_ESCAPE;
     } else {
