@@ -21,6 +21,14 @@ namespace {
 
 constexpr Bitboard rookFiles() { return 0x8181818181818181ULL; }
 
+// The pawn of the set on the highest relative rank, the h-file one of two
+// on that rank; so a position and its colour mirror pick the same pawn.
+int mostAdvancedPawn(Bitboard pawns, int color) {
+    if (color == WHITE) return getNextSquare(&pawns);
+    Bitboard mirrored = getFlippedBitboard(pawns);
+    return getNextSquare(&mirrored) ^ 56;
+}
+
 bool pawnsOnFiles(Bitboard pawns, int fileA, int fileB) {
     return (pawns & squaresOfFile[fileA]) != 0 && (pawns & squaresOfFile[fileB]) != 0;
 }
@@ -176,8 +184,7 @@ int minorChances(const Position* position, int color, int pS, int mS, int pO, in
             if (pS == 0) return 1;
             if (pS <= mO) return !enemyRook && enemyBishops == 0 ? 12 : 4;
             if ((pawns & ~rookFiles()) == 0) {
-                Bitboard scan = pawns;
-                const int pawn = getNextSquare(&scan);
+                const int pawn = mostAdvancedPawn(pawns, color);
                 const int corner = promotionSquare(pawn, color);
                 if (distance(pawn, corner) == 1 && distance(position->king[other], corner) <= 1) {
                     return 1;

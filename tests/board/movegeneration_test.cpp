@@ -216,6 +216,52 @@ TEST(MovegenerationOrdering, HistoryValuesOrderQuietMoves) {
     EXPECT_EQ(picked[0].value, 50 - VALUEOFFSET_HISTORY_MOVE);
 }
 
+// The generators read the history entry that the search writes for a move:
+// with more pieces on one side than on the other, an entry taken with the
+// colours' piece counts exchanged would be another one.
+TEST(MovegenerationOrdering, GeneratorsReadTheHistoryIndex) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int stage;
+    };
+    const std::vector<Case> cases = {
+        {"4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1", "b1c3", MG_STAGE_QUIET},
+        {"rnb1k3/8/8/8/8/8/8/4K3 b - - 0 1", "b8c6", MG_STAGE_QUIET},
+        {"4k3/8/8/8/8/8/4r3/RN2K3 w - - 0 1", "e1f1", MG_STAGE_ESCAPES},
+    };
+    for (const Case& c : cases) {
+        auto variation = variationFrom(c.fen);
+        std::vector<std::uint16_t> history(HISTORY_SIZE, 0);
+        variation->historyValue = history.data();
+        history[historyIndex(moveFromText(c.move), &variation->singlePosition)] = 77;
+        bool found = false;
+        for (const Picked& p : standardPicks(variation.get())) {
+            if (p.move != c.move) continue;
+            found = true;
+            EXPECT_EQ(p.stage, c.stage) << c.fen;
+            EXPECT_EQ(p.value, 77 - VALUEOFFSET_HISTORY_MOVE) << c.fen;
+        }
+        EXPECT_TRUE(found) << c.fen;
+    }
+
+    // The check stage of the quiescence search reads the same entry.
+    auto variation = variationFrom("4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1");
+    std::vector<std::uint16_t> history(HISTORY_SIZE, 0);
+    const Move check = moveFromText("a1a8");
+    history[historyIndex(check, &variation->singlePosition)] = 77;
+    Movelist list;
+    initQuiescenceMovelist(&list, &variation->singlePosition, &variation->plyInfo[0],
+                           history.data(), 0, 0);
+    bool found = false;
+    for (const Picked& p : pickAll(&list)) {
+        if (p.move != "a1a8") continue;
+        found = true;
+        EXPECT_EQ(p.value, 77 - VALUEOFFSET_HISTORY_MOVE);
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST(MovegenerationOrdering, HashMoveAndKillersAreHandedOutOnce) {
     struct Case {
         const char* name;
@@ -290,6 +336,8 @@ TEST(MovegenerationOrdering, CaptureStageOrder) {
         {"two knights on one pawn", "4k3/8/8/3p4/8/2N1N3/8/4K3 w - - 0 1", "e3d5 c3d5"},
         {"victim before attacker", "4k3/8/8/3q1r2/4P3/8/8/3QK3 w - - 0 1",
          "e4d5 d1d5 e4f5"},
+        // An even exchange loses nothing: not deferred.
+        {"bishop takes a defended knight", "4k3/8/2p5/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5"},
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
@@ -480,6 +528,11 @@ TEST(MovegenerationExchange, ExchangeValues) {
         {"rook behind the taken pawn", "4k3/2p5/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 90},
         {"recapture on the last rank promotes", "4k3/R7/8/8/8/8/1p6/n3K3 w - - 0 1", "a7a1",
          330 - (500 + 975 - 90)},
+        // Of two recapturing queens the one on the higher square goes first:
+        // Qd6 would open the file to the rook, so White does not take back,
+        // 90; with Qg1 first it would take back, 0.
+        {"equal recapturers in square order",
+         "1nb5/3rn2k/3Q1p2/2p2P2/1p1P3P/P1p3NB/6RP/R1BK2Q1 b - - 0 1", "c5d4", 90},
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
