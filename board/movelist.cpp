@@ -140,13 +140,19 @@ void deleteMoveAtPosition(Movelist* list, int index) {
 
 int initializeModuleMovegeneration() {
     static const int script[] = {
-        MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_KILLERS, MG_STAGE_QUIET,
-        MG_STAGE_BAD_CAPTURES, MG_STAGE_END,
+        // MG_SCHEME_STANDARD
+        MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_KILLERS, MG_STAGE_QUIET, MG_STAGE_BAD_CAPTURES,
+        MG_STAGE_END,
+        // MG_SCHEME_ESCAPE
         MG_STAGE_PRESET, MG_STAGE_ESCAPES, MG_STAGE_END,
+        // MG_SCHEME_QUIESCENCE_WITH_CHECKS
         MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_SAFE_CHECKS, MG_STAGE_END,
+        // MG_SCHEME_QUIESCENCE
         MG_STAGE_PRESET, MG_STAGE_CAPTURES_PURE, MG_STAGE_END,
+        // MG_SCHEME_PRE_QUIESCENCE
         MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_KILLERS, MG_STAGE_CHECKS,
         MG_STAGE_PAWN_ADVANCES, MG_STAGE_BAD_CAPTURES, MG_STAGE_END,
+        // MG_SCHEME_CHECKS
         MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_CHECKS, MG_STAGE_END};
     static_assert(sizeof script / sizeof script[0] == 27, "stage script length");
     std::memset(moveGenerationStage, 0, sizeof moveGenerationStage);
