@@ -36,7 +36,8 @@ int main() {
         const double seconds = secondsSince(start);
         const bool correct = leaves == benchmark.expected;
         if (!correct) failures++;
-        std::printf("%-15s depth %d: %" PRIu64 " leaves%s in %.3f s, %.2f million nodes per second\n",
+        std::printf("%-15s depth %d: %" PRIu64
+                    " leaves%s in %.3f s, %.2f million nodes per second\n",
                     benchmark.name, benchmark.depth, leaves, correct ? "" : " (WRONG)", seconds,
                     static_cast<double>(leaves) / seconds / 1e6);
     }

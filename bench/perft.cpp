@@ -25,7 +25,8 @@ int usage() {
 
 // Coordinate notation: e2e4, e7e8q.
 void writeCoordinateMove(Move move, char out[6]) {
-    static const char promotionLetter[16] = {0, 0, 0, 0, 0, 0, 'r', 0, 'n', 0, 'b', 0, 0, 0, 'q', 0};
+    static const char promotionLetter[16] = {0,   0, 0,   0, 0, 0, 'r', 0,
+                                             'n', 0, 'b', 0, 0, 0, 'q', 0};
     const int from = getFromSquare(move);
     const int to = getToSquare(move);
     int end = 0;

@@ -78,8 +78,7 @@ void initStandardMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
 }
 
 void initPreQuiescenceMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
-                               std::uint16_t* historyValue, Move hashMove,
-                               std::uint8_t inCheck) {
+                               std::uint16_t* historyValue, Move hashMove, std::uint8_t inCheck) {
     initSearchMovelist(list, position, plyInfo, historyValue, hashMove, inCheck,
                        MG_SCHEME_PRE_QUIESCENCE);
 }

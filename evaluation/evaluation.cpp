@@ -96,7 +96,7 @@ int getValue(Position* position, int alpha, int beta, PawnHashEntry* pawnHashtab
     }
 
     int value = getBalance(position, materialOpening(position) + pawnOpening,
-                        materialEndgame(position) + pawnEndgame);
+                           materialEndgame(position) + pawnEndgame);
     const int stronger = strongerSide(position, value);
     const int chances = chancesOf(position, stronger);
     const int scaled = value * chances / 16;

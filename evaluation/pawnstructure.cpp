@@ -66,8 +66,7 @@ inline Bitboard pawnCaptures(Bitboard x, int color) {
 
 // The squares whose two forward diagonal neighbours, for the colour, are in x.
 inline Bitboard bothForwardDiagonalsIn(Bitboard x, int color) {
-    return color == WHITE ? (x >> 7) & nonA & (x >> 9) & nonH
-                          : (x << 9) & nonA & (x << 7) & nonH;
+    return color == WHITE ? (x >> 7) & nonA & (x >> 9) & nonH : (x << 9) & nonA & (x << 7) & nonH;
 }
 
 }  // namespace
@@ -106,8 +105,7 @@ void getPawnInfo(const Position* position, EvaluationState* state) {
                                     ~(state->rearSpan[other] | span[color] | pawns) &
                                     weakOutpostSquareCandidates[color];
 
-        state->candidatePawns[color] = own & ~state->passedPawns[color] &
-                                       (ownSides | span[color]) &
+        state->candidatePawns[color] = own & ~state->passedPawns[color] & (ownSides | span[color]) &
                                        ~(state->rearSpan[color] | state->frontSpan[other]);
 
         state->hiddenPassers[color] = own & (rankOf(RANK_5, color) | rankOf(RANK_6, color)) &

@@ -327,20 +327,11 @@ void evaluatePieces(const Position* position, EvaluationState* state) {
     while (pieces != 0) {
         const int square = getNextSquare(&pieces);
         switch (pieceType(position->piece[square])) {
-            case QUEEN:
-                evaluateQueen(position, state, square);
-                break;
-            case ROOK:
-                evaluateRook(position, state, square);
-                break;
-            case BISHOP:
-                evaluateBishop(position, state, square);
-                break;
-            case KNIGHT:
-                evaluateKnight(position, state, square);
-                break;
-            default:
-                break;
+            case QUEEN: evaluateQueen(position, state, square); break;
+            case ROOK: evaluateRook(position, state, square); break;
+            case BISHOP: evaluateBishop(position, state, square); break;
+            case KNIGHT: evaluateKnight(position, state, square); break;
+            default: break;
         }
     }
     evaluateBishopPatterns(position, state, WHITE);
