@@ -1,5 +1,5 @@
 // Inside move generation only: list insertion, target sets and history
-// values that the stage generators, the picker and the tests share.
+// values that the stage generators, the picker and the legality tests share.
 #ifndef CORVANE_BOARD_MOVEGENERATION_INTERNAL_H
 #define CORVANE_BOARD_MOVEGENERATION_INTERNAL_H
 

@@ -222,43 +222,35 @@ TEST(MovegenerationOrdering, GeneratorsReadTheHistoryIndex) {
     struct Case {
         const char* fen;
         const char* move;
-        int stage;
+        int stage;  // the safe checks: of the quiescence scheme with checks
     };
     const std::vector<Case> cases = {
         {"4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1", "b1c3", MG_STAGE_QUIET},
         {"rnb1k3/8/8/8/8/8/8/4K3 b - - 0 1", "b8c6", MG_STAGE_QUIET},
         {"4k3/8/8/8/8/8/4r3/RN2K3 w - - 0 1", "e1f1", MG_STAGE_ESCAPES},
+        {"4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1", "a1a8", MG_STAGE_SAFE_CHECKS},
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
+        Position* position = &variation->singlePosition;
         std::vector<std::uint16_t> history(HISTORY_SIZE, 0);
-        variation->historyValue = history.data();
-        history[historyIndex(moveFromText(c.move), &variation->singlePosition)] = 77;
-        bool found = false;
-        for (const Picked& p : standardPicks(variation.get())) {
+        history[historyIndex(moveFromText(c.move), position)] = 77;
+        Movelist list;
+        if (c.stage == MG_STAGE_SAFE_CHECKS) {
+            initQuiescenceMovelist(&list, position, &variation->plyInfo[0], history.data(), 0, 0);
+        } else {
+            initStandardMovelist(&list, position, &variation->plyInfo[0], history.data(), NO_MOVE,
+                                 activeKingIsSafe(position) ? 0 : 1);
+        }
+        int handedOut = 0;
+        for (const Picked& p : pickAll(&list)) {
             if (p.move != c.move) continue;
-            found = true;
+            handedOut++;
             EXPECT_EQ(p.stage, c.stage) << c.fen;
             EXPECT_EQ(p.value, 77 - VALUEOFFSET_HISTORY_MOVE) << c.fen;
         }
-        EXPECT_TRUE(found) << c.fen;
+        EXPECT_EQ(handedOut, 1) << c.fen;
     }
-
-    // The check stage of the quiescence search reads the same entry.
-    auto variation = variationFrom("4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1");
-    std::vector<std::uint16_t> history(HISTORY_SIZE, 0);
-    const Move check = moveFromText("a1a8");
-    history[historyIndex(check, &variation->singlePosition)] = 77;
-    Movelist list;
-    initQuiescenceMovelist(&list, &variation->singlePosition, &variation->plyInfo[0],
-                           history.data(), 0, 0);
-    bool found = false;
-    for (const Picked& p : pickAll(&list)) {
-        if (p.move != "a1a8") continue;
-        found = true;
-        EXPECT_EQ(p.value, 77 - VALUEOFFSET_HISTORY_MOVE);
-    }
-    EXPECT_TRUE(found);
 }
 
 TEST(MovegenerationOrdering, HashMoveAndKillersAreHandedOutOnce) {
