@@ -44,7 +44,8 @@ extern Book globalBook;
 int openBook(Book* book, const char* baseName);
 
 // Writes the empty hash slots at the start of the index file and forgets
-// every move; 0, or -1 after a failed write (reported).
+// every move, cutting the files of a longer earlier book to the new length;
+// 0, or -1 after a failed write (reported).
 int createEmptyBook(Book* book);
 
 // Counts the first maxPlies plies of every game of the PGN file whose result
