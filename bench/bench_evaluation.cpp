@@ -15,7 +15,7 @@
 #include "board/position.h"
 #include "board/types.h"
 #include "frontend/corvane.h"
-#include "search/evaluation.h"
+#include "evaluation/evaluation.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "board/io.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <cstring>
 
 #include "board/tools.h"
-#include "frontend/corvane.h"
 
 char pieceName[16];
 char pieceSymbol[16];
@@ -17,7 +17,10 @@ namespace {
 // One report text normally fits here; a longer one goes through the heap.
 constexpr int REPORT_BUFFER_SIZE = 1024;
 
-bool inGuiMode() { return commandlineOptions.xboardMode != 0; }
+// Set once at start-up; relaxed, since every thread logs.
+std::atomic<bool> guiMode{false};
+
+bool inGuiMode() { return guiMode.load(std::memory_order_relaxed); }
 
 // Under a GUI standard output carries protocol lines only, so the log
 // file's own troubles go to standard error there.
@@ -34,8 +37,9 @@ void closeLogFile(std::FILE* file, bool guiMode) {
     if (std::fclose(file) != 0) reportLogFileError(guiMode, false);
 }
 
-
 }  // namespace
+
+void setGuiMode(bool gui) { guiMode.store(gui, std::memory_order_relaxed); }
 
 void logDebug(const char* format, ...) {
     const bool guiMode = inGuiMode();

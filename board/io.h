@@ -22,6 +22,10 @@ extern char pieceName[16];
 // Letters by piece type code (no colour), for promotion pieces.
 extern char pieceSymbol[16];
 
+// GUI mode (the default is batch mode) routes the messages below; the
+// program entry sets it from the command line.
+void setGuiMode(bool gui);
+
 // Debug message: in GUI mode appended to the log file, in batch mode
 // written to standard output only. No line end is added.
 void logDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -15,9 +15,15 @@
 // covers it so that set-up positions never index past it.
 constexpr int MAX_PHASE_WEIGHT = 4 * 64;
 
+// Material and square value of every piece code on every square,
+// [code][square][0] opening and [1] endgame, and the plain piece values of
+// the exchange evaluation. The board keeps the Position's sums with them;
+// the evaluation's initialisation fills them from its weights.
+extern int pieceSquareValue[16][64][2];
+extern int basicValue[16];
+
 extern std::uint8_t remainingCastlings[64];
 extern int rookOrigin[64];
-extern int basicValue[16];
 extern int pieceCountShift[16];
 extern int pieceCountWeight[16];
 extern int pieceIndexWeight[16];
@@ -191,6 +197,10 @@ void setBasePosition(Variation* variation, const Position* position);
 void prepareSearch(Variation* variation);
 
 void setDrawScore(Variation* variation, int value, int color);
+
+// The transposition table a Variation points at after set-up; the hash
+// module registers its global table here at start-up.
+extern Hashtable* defaultHashtable;
 
 // Entry of a move in the history tables, taken before the move is made.
 inline int historyIndex(Move move, const Position* position) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "board/io.h"
+#include "board/position.h"
 
 Hashtable globalHashtable;
 
@@ -180,6 +181,7 @@ void setDatedEntry(Hashtable* hashtable, std::uint64_t key, int value, std::int8
 int initializeModuleHash() {
     // Idempotent: a second call keeps the array and empties it again.
     if (globalHashtable.table == nullptr) initializeHashtable(&globalHashtable);
+    defaultHashtable = &globalHashtable;
     setHashtableExponent(&globalHashtable, GLOBAL_HASHTABLE_EXPONENT);
     resetHashtable(&globalHashtable);
     return 0;

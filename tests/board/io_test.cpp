@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "board/io.h"
-#include "frontend/corvane.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -45,12 +44,11 @@ void writeFile(const char* name, const std::string& text) {
 }
 
 // Runs each test in a fresh temporary working directory, where the log file
-// lands, and restores the working directory and the options afterwards.
+// lands, and restores the working directory and batch mode afterwards.
 class LogDirectory : public testing::Test {
 protected:
     void SetUp() override {
         initializeEngineForTests();
-        savedOptions = commandlineOptions;
         char pattern[] = "/tmp/corvane-io-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         directory = pattern;
@@ -62,11 +60,9 @@ protected:
     void TearDown() override {
         EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
         std::filesystem::remove_all(directory);
-        commandlineOptions = savedOptions;
+        ::setGuiMode(false);
     }
-    void setGuiMode(bool gui) { commandlineOptions.xboardMode = gui ? 1 : 0; }
 
-    CommandlineOptions savedOptions{};
     std::string directory;
     std::string previousDirectory;
 };
@@ -299,7 +295,7 @@ TEST_F(LogDirectory, TestSuiteLine) {
         {4, 0, "x", -20001, 1, BLACK, "4: 00:00:00 x (#5000) 1\n"},
         {5, 0, "1. e4 {100%s}", 0, 0, WHITE, "5: 00:00:00 1. e4 {100%s} (0.00) 0\n"},
     };
-    commandlineOptions.xboardMode = 0;
+    setGuiMode(false);
     for (const Case& c : cases) {
         initializeModuleIo();
         const Output output = capture(
@@ -310,7 +306,7 @@ TEST_F(LogDirectory, TestSuiteLine) {
 }
 
 TEST_F(LogDirectory, DebugDumps) {
-    commandlineOptions.xboardMode = 0;
+    setGuiMode(false);
     int values[64];
     for (int square = 0; square < 64; square++) values[square] = square == A1 ? -5 : square;
     std::string board;

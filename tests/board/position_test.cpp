@@ -10,7 +10,6 @@
 #include "board/fen.h"
 #include "board/keytable.h"
 #include "board/position.h"
-#include "search/evaluation.h"
 #include "search/hash.h"
 #include "tests/test_support.h"
 

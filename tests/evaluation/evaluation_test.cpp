@@ -1,4 +1,5 @@
-#include "search/evaluation.h"
+// White-box tests of the evaluation: they read its private tables and record.
+#include "evaluation/evaluation.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "board/fen.h"
 #include "board/keytable.h"
 #include "board/position.h"
+#include "evaluation/evaluation_internal.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,0 +1,181 @@
+// The evaluation's start-up tables: square geometry, pawn spans, the passed
+// pawn defender distances, the king-chase corners, the outpost curve and the
+// king zones' pawn attackers. Built once by initializeModuleEvaluation.
+#include "evaluation/evaluation_internal.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+Bitboard passedPawnCorridor[2][64];
+Bitboard passedPawnRectangle[2][64];
+int passedPawnDefenderMalus[2][2][64][64];
+Bitboard candidateDefenders[2][64];
+Bitboard candidateSupporters[2][64];
+Bitboard companionFiles[64];
+Bitboard butterflySquares[64];
+Bitboard rookBlockers[64];
+Bitboard rookTraps[2];
+Bitboard centralFiles;
+Bitboard attackingRealm[2];
+Bitboard weakOutpostSquareCandidates[2];
+int centerDistance[64];
+int kingChaseMalus[3][64];
+KingAttacks kingAttacks[64];
+int expoFactor[128];
+int expoValue[128];
+
+const int rankFactor[8] = {0, 0, 0, 26, 77, 154, 256, 0};
+
+namespace {
+
+constexpr int PASSED_PAWN_DEFENDERDIST_WEIGHT = 20;
+constexpr int PASSED_PAWN_DEFENDERDIST_WEIGHT_INSIDE = 13;
+
+void initializeFixedMasks() {
+    centralFiles = squaresOfFile[FILE_D] | squaresOfFile[FILE_E];
+    attackingRealm[WHITE] = squaresOfRank[RANK_5] | squaresOfRank[RANK_6] | squaresOfRank[RANK_7] |
+                            squaresOfRank[RANK_8];
+    attackingRealm[BLACK] = squaresOfRank[RANK_1] | squaresOfRank[RANK_2] | squaresOfRank[RANK_3] |
+                            squaresOfRank[RANK_4];
+    rookTraps[WHITE] = minValue[A1] | minValue[B1] | minValue[C1] | minValue[A2] | minValue[B2] |
+                       minValue[F1] | minValue[G1] | minValue[H1] | minValue[G2] | minValue[H2];
+    rookTraps[BLACK] = getFlippedBitboard(rookTraps[WHITE]);
+    weakOutpostSquareCandidates[WHITE] = minValue[C3] | minValue[D3] | minValue[E3] | minValue[F3] |
+                                         minValue[C4] | minValue[D4] | minValue[E4] | minValue[F4];
+    weakOutpostSquareCandidates[BLACK] = minValue[C5] | minValue[D5] | minValue[E5] | minValue[F5] |
+                                         minValue[C6] | minValue[D6] | minValue[E6] | minValue[F6];
+}
+
+void initializeSquareGeometry() {
+    for (int square = 0; square < 64; square++) {
+        const int f = file(square), r = rank(square);
+        int nearest = distance(square, D4);
+        for (int centre : {E4, D5, E5}) {
+            if (distance(square, centre) < nearest) nearest = distance(square, centre);
+        }
+        centerDistance[square] = nearest;
+
+        companionFiles[square] =
+            (f > FILE_A ? squaresOfFile[f - 1] : 0) | (f < FILE_H ? squaresOfFile[f + 1] : 0);
+        butterflySquares[square] = getKingMoves(square) & ~squaresOfFile[f];
+
+        rookBlockers[square] = 0;
+        for (int other = 0; other < 8; other++) {
+            const bool blocks = f <= FILE_C   ? other > f && other <= FILE_C
+                                : f >= FILE_F ? other < f && other >= FILE_F
+                                              : false;
+            if (blocks) rookBlockers[square] |= minValue[getSquare(other, r)];
+        }
+    }
+}
+
+void initializePawnTables() {
+    for (int square = 0; square < 64; square++) {
+        const int r = rank(square);
+        for (int color = 0; color < 2; color++) {
+            passedPawnCorridor[color][square] = 0;
+            passedPawnRectangle[color][square] = 0;
+            candidateDefenders[color][square] = 0;
+            candidateSupporters[color][square] = 0;
+        }
+        for (int other = 0; other < 64; other++) {
+            const Bitboard bit = minValue[other];
+            const int otherRank = rank(other);
+            if (file(other) == file(square)) {
+                if (otherRank > r) passedPawnCorridor[WHITE][square] |= bit;
+                if (otherRank < r) passedPawnCorridor[BLACK][square] |= bit;
+            }
+            if (otherRank >= r && distance(square, other) <= 7 - r) {
+                passedPawnRectangle[WHITE][square] |= bit;
+            }
+            if (otherRank <= r && distance(square, other) <= r) {
+                passedPawnRectangle[BLACK][square] |= bit;
+            }
+            if ((companionFiles[square] & bit) != 0) {
+                if (otherRank > r) {
+                    candidateDefenders[WHITE][square] |= bit;
+                } else {
+                    candidateSupporters[WHITE][square] |= bit;
+                }
+                if (otherRank < r) {
+                    candidateDefenders[BLACK][square] |= bit;
+                } else {
+                    candidateSupporters[BLACK][square] |= bit;
+                }
+            }
+        }
+    }
+}
+
+void initializePassedPawnDefenderMalus() {
+    for (int color = 0; color < 2; color++) {
+        for (int toMove = 0; toMove < 2; toMove++) {
+            for (int pawn = 0; pawn < 64; pawn++) {
+                const bool onBoardRank = rank(pawn) >= RANK_2 && rank(pawn) <= RANK_7;
+                for (int king = 0; king < 64; king++) {
+                    int malus = 0;
+                    if (onBoardRank) {
+                        const int stop = color == WHITE ? pawn + 8 : pawn - 8;
+                        // With the pawn's side not to move it is a tempo short:
+                        // its square is that of the pawn one rank further back.
+                        const int squareOrigin =
+                            toMove == color ? pawn : (color == WHITE ? pawn - 8 : pawn + 8);
+                        const bool inside =
+                            (passedPawnRectangle[color][squareOrigin] & minValue[king]) != 0;
+                        malus =
+                            distance(king, stop) * (inside ? PASSED_PAWN_DEFENDERDIST_WEIGHT_INSIDE
+                                                           : PASSED_PAWN_DEFENDERDIST_WEIGHT);
+                    }
+                    passedPawnDefenderMalus[color][toMove][pawn][king] = malus;
+                }
+            }
+        }
+    }
+}
+
+void initializeKingChaseMalus() {
+    for (int square = 0; square < 64; square++) {
+        const int dark = std::min(_taxiDistance[square][A1], _taxiDistance[square][H8]);
+        const int light = std::min(_taxiDistance[square][A8], _taxiDistance[square][H1]);
+        kingChaseMalus[0][square] = centerDistance[square] - 3 * dark + 21;
+        kingChaseMalus[1][square] = centerDistance[square] - 3 * light + 21;
+        kingChaseMalus[2][square] = centerDistance[square] - std::min(dark, light) + 6;
+    }
+}
+
+void initializeExpoValues() {
+    expoFactor[0] = 1024;
+    for (int i = 1; i < 128; i++) expoFactor[i] = expoFactor[i - 1] * 1044 / 1024;
+    for (int i = 0; i < 128; i++) expoValue[i] = expoFactor[i] * 100 / 1024 - 100;
+}
+
+}  // namespace
+
+void initializeKingAttacks() {
+    for (int square = 0; square < 64; square++) {
+        const Bitboard zone = getKingMoves(square);
+        kingAttacks[square].pawnAttackers[WHITE] = 0;
+        kingAttacks[square].pawnAttackers[BLACK] = 0;
+        for (int origin = 0; origin < 64; origin++) {
+            if ((generalMoves[WHITE_PAWN][origin] & zone) != 0) {
+                kingAttacks[square].pawnAttackers[WHITE] |= minValue[origin];
+            }
+            if ((generalMoves[BLACK_PAWN][origin] & zone) != 0) {
+                kingAttacks[square].pawnAttackers[BLACK] |= minValue[origin];
+            }
+        }
+    }
+}
+
+int initializeModuleEvaluation() {
+    initializeFixedMasks();
+    initializeSquareGeometry();
+    initializePawnTables();
+    initializePassedPawnDefenderMalus();
+    initializeKingChaseMalus();
+    initializePieceSquareValues();
+    initializeBasicValues();
+    initializeKingAttacks();
+    initializeExpoValues();
+    return 0;
+}
