@@ -63,11 +63,12 @@ inline bool positionRepeats(const Variation* variation, int ply) {
 
 // N6: makes the move; false (and the move taken back) when it leaves the
 // mover's king attacked or castles over an attacked square. Otherwise
-// records in the ply entry whether it gives check.
+// records in the ply entry whether it gives check. A node in check hands
+// out moves from its escape list only.
 inline bool makeLegalMove(Variation* variation, Move move) {
     Position* position = &variation->singlePosition;
     const int ply = variation->ply;
-    if (makeMoveFast(variation, move) != 0 || !passiveKingIsSafe(position)) {
+    if (makeMoveFast(variation, move) != 0 || !kingIsSafeAfterMove(variation)) {
         unmakeLastMove(variation);
         return false;
     }
