@@ -130,10 +130,11 @@ int main(int argc, char** argv) {
     initializeGeometryTables();
     initializeModules();
 
-    auto tables = std::make_unique<Tables>();
-    initializeHashtable(&tables->hashtable);
-    if (setHashtableExponent(&tables->hashtable, BENCH_HASHTABLE_EXPONENT) != 0) return 1;
-    resetHashtable(&tables->hashtable);
+    // Static like a search thread's storage; the table lives to the end.
+    static Tables tables;
+    initializeHashtable(&tables.hashtable);
+    if (setHashtableExponent(&tables.hashtable, BENCH_HASHTABLE_EXPONENT) != 0) return 1;
+    resetHashtable(&tables.hashtable);
     auto variation = std::make_unique<Variation>();
 
     std::uint64_t phaseNodes[PHASES] = {};
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "not a playable position: %s\n", entry.fen);
             return 1;
         }
-        prepareThread(variation.get(), tables.get(), &position);
+        prepareThread(variation.get(), &tables, &position);
         const Clock::time_point start = Clock::now();
         search(variation.get(), nullptr);
         const double seconds = secondsSince(start);
