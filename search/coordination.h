@@ -11,7 +11,7 @@
 // ---------------------------------------------------------------- tasks
 
 constexpr int TASK_SEARCH = 0;
-constexpr int TASK_TEST_SEARCH = 1;       // a search that knows the expected solutions
+constexpr int TASK_TEST_SEARCH = 1;  // a search that knows the expected solutions
 constexpr int TASK_MATE_SEARCH = 2;
 constexpr int TASK_TEST_MATE_SEARCH = 3;  // run like TASK_MATE_SEARCH
 
@@ -20,11 +20,11 @@ constexpr int TASK_TEST_MATE_SEARCH = 3;  // run like TASK_MATE_SEARCH
 // copyable.
 struct Task {
     int type;
-    Variation* variation;  // the master Variation every thread copies
-    int mateInMoves;       // mate searches: N, in moves
-    Movelist solutions;    // test searches: the expected moves
-    Movelist calculatedSolutions;  // mate searches: the mating moves found (thread 0)
-    Relaxed<Move> bestMove;        // searches: the best move, its score in the value half
+    Variation* variation;              // the master Variation every thread copies
+    int mateInMoves;                   // mate searches: N, in moves
+    Movelist solutions;                // test searches: the expected moves
+    Movelist calculatedSolutions;      // mate searches: the mating moves found (thread 0)
+    Relaxed<Move> bestMove;            // searches: the best move, its score in the value half
     Relaxed<std::uint64_t> nodeCount;  // the nodes of all threads together
 };
 
