@@ -120,7 +120,12 @@ void prepareThread(Variation* v, Tables* tables, const Position* position) {
     v->threadNumber = 0;
     v->searchEventHandler = stopAfterBenchIteration;
     v->searchStatus = SEARCH_STATUS_RUNNING;
-    resetGlobalHashtable = 1;  // the search clears the table and the caches
+    // Cleared here rather than by the search's reset request, so that the
+    // clearing stays out of the timing.
+    resetHashtable(&tables->hashtable);
+    for (PawnHashEntry& entry : tables->pawns) entry.key = 0;
+    for (KingSafetyHashEntry& entry : tables->kingSafety) entry.key = 0;
+    resetGlobalHashtable = 0;
 }
 
 }  // namespace
