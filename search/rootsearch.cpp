@@ -209,7 +209,7 @@ Move search(Variation* v, const Movelist* solutions) {
                                                  EASY_MOVE_LEAD);
         }
         const std::int64_t now = getTimestamp();
-        v->timestamp = now;
+        if (now > v->timestamp) v->timestamp = now;  // reports never go back in time
         const std::int64_t elapsed = now - v->startTime;
         const int value = getSignedMoveValue(v->bestMove);
         const std::int64_t allotted = allotTime(v, &trackers, value, elapsed);
