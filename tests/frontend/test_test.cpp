@@ -225,6 +225,26 @@ TEST(Testsuite, LongListOfUnsolvedPositions) {
     EXPECT_NE(run.log.find("Not solved: " + expected + "\n"), std::string::npos);
 }
 
+TEST(Testsuite, MoreSolutionsThanAMovelistHolds) {
+    std::string moves = "1. Rd8#";
+    for (int i = 0; i < 600; i++) moves += " (1. Rd8#)";
+    const SuiteRun run = runSuite("many.pgn", game("W", BACK_RANK, moves).c_str(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(summaryWithNodesHidden(run.output),
+              "\nTestsuite 'many.pgn': 1/1 solved, N nodes\nNot solved: \nMain thread "
+              "terminated.\n");
+}
+
+TEST(Testsuite, SelfTestFailsWithoutItsSuite) {
+    const SuiteRun run = runSuite("unused.pgn", nullptr, "-m");
+    EXPECT_EQ(run.exitCode, 255);
+    const std::string failed = "\n##### Moduletest failed! #####\n";
+    ASSERT_GE(run.output.size(), failed.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - failed.size()), failed);
+    EXPECT_NE(run.output.find("Module Pgn tested successfully.\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("Module Test tested"), std::string::npos);
+}
+
 TEST(Testsuite, IllegalMoveEndsTheProgram) {
     const std::string suite = game("W", BACK_RANK, "1. Rd8#") + game("W", BACK_RANK, "1. Rd9 Kf8");
     const SuiteRun run = runSuite("illegal.pgn", suite.c_str(), "");
