@@ -86,6 +86,16 @@ void reportUnsolved(const String* unsolved) {
     logReport("\n");
 }
 
+// Searches the master variation's position to the end of the task, with
+// a cleared table and cleared caches, and adds the nodes to the total.
+void runTask(Task* task, int type, int mateInMoves, std::uint64_t* nodes) {
+    task->type = type;
+    task->mateInMoves = mateInMoves;
+    resetGlobalHashtable = 1;
+    completeTask(task);
+    *nodes += task->nodeCount;
+}
+
 }  // namespace
 
 int processTestsuite(const char* filename) {
@@ -128,21 +138,13 @@ int processTestsuite(const char* filename) {
         const long mateMoves = mateProblemMoves(game->white);
         if (mateMoves >= 0) {
             if (playable) {
-                task->type = TASK_TEST_MATE_SEARCH;
-                task->mateInMoves = static_cast<int>(mateMoves);
-                resetGlobalHashtable = 1;
-                completeTask(task.get());
-                nodes += task->nodeCount;
+                runTask(task.get(), TASK_TEST_MATE_SEARCH, static_cast<int>(mateMoves), &nodes);
                 if (mateProblemIsSolved(task.get())) solved++;
             }
         } else if (!commandlineOptions.dumpEvaluation) {
             bool found = false;
             if (playable) {
-                task->type = TASK_TEST_SEARCH;
-                task->mateInMoves = 0;
-                resetGlobalHashtable = 1;
-                completeTask(task.get());
-                nodes += task->nodeCount;
+                runTask(task.get(), TASK_TEST_SEARCH, 0, &nodes);
                 found = listContainsMove(&task->solutions, task->bestMove) != 0;
             }
             if (found) {
