@@ -13,9 +13,9 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "evaluation/evaluation.h"
 #include "frontend/corvane.h"
 #include "search/coordination.h"
-#include "evaluation/evaluation.h"
 #include "search/hash.h"
 #include "search/search.h"
 

@@ -99,8 +99,11 @@ TEST(PerftProgram, CountFirstThenDivide) {
         const char* arguments;
     };
     const std::vector<Bad> bad = {
-        {""}, {"'8/8/8/8/8/8/8/8 w - - 0 1' 1"}, {"'not a fen' 1"},
-        {"'4k3/8/8/8/8/8/8/4K3 w - - 0 1' x"}, {"'4k3/8/8/8/8/8/8/4K3 w - - 0 1' 99"},
+        {""},
+        {"'8/8/8/8/8/8/8/8 w - - 0 1' 1"},
+        {"'not a fen' 1"},
+        {"'4k3/8/8/8/8/8/8/4K3 w - - 0 1' x"},
+        {"'4k3/8/8/8/8/8/8/4K3 w - - 0 1' 99"},
         {"'4k3/8/8/8/8/8/8/4K3 w - - 0 1' 1 --other"},
     };
     for (const Bad& b : bad) {

@@ -25,7 +25,7 @@ std::string moveText(Move move) {
 struct MateCase {
     const char* name;
     const char* fen;
-    int moves;  // mate in this many moves; negative: the side to move is mated
+    int moves;                   // mate in this many moves; negative: the side to move is mated
     std::set<std::string> keys;  // the mating first moves (empty: any legal move)
 };
 
@@ -37,8 +37,7 @@ const MateCase mateCases[] = {
     {"castling", "8/8/8/8/8/4N3/pp1PPP2/1k2K2R w K - 0 1", 1, {"e1g1"}},
     {"rook, two moves", "k7/8/2K5/8/8/8/8/1R6 w - - 0 1", 2, {"c6c7"}},
     {"rook and bishop, three moves", "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3, {"f6a6"}},
-    {"queen and rook, four moves", "8/8/8/3k4/8/8/8/KQ2R3 w - - 0 1", 4,
-     {"b1g6", "b1b6", "b1f5"}},
+    {"queen and rook, four moves", "8/8/8/3k4/8/8/8/KQ2R3 w - - 0 1", 4, {"b1g6", "b1b6", "b1f5"}},
     {"mated in one", "k7/8/1K6/8/8/8/8/7R b - - 0 1", -1, {}},
     {"mated in three", "1k6/8/2K5/8/8/8/8/1R6 b - - 0 1", -3, {}},
 };
@@ -96,8 +95,8 @@ TEST(SearchEnd, NoLegalMoveGivesNoMoveAfterOneIteration) {
         EXPECT_EQ(v->iteration, 1) << fen;
         EXPECT_EQ(v->principalVariation.length, 0) << fen;
     }
-    EXPECT_EQ(RecordingHandler::events, (std::vector<int>{SEARCH_EVENT_FINISHED,
-                                                          SEARCH_EVENT_FINISHED}));
+    EXPECT_EQ(RecordingHandler::events,
+              (std::vector<int>{SEARCH_EVENT_FINISHED, SEARCH_EVENT_FINISHED}));
 }
 
 // Iteration 1 always completes: a stop or a time-out during it still
@@ -135,8 +134,8 @@ TEST(SearchEnd, StopDuringIterationOneKeepsARealBestMove) {
 TEST(SearchEnd, DepthLimitEndsAfterThatIteration) {
     auto v = newVariation();
     for (int depth : {1, 3, 6}) {
-        prepareSearchVariation(v.get(), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-                               depth);
+        prepareSearchVariation(
+            v.get(), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", depth);
         search(v.get(), nullptr);
         EXPECT_EQ(v->iteration, depth);
         EXPECT_EQ(v->searchStatus, SEARCH_STATUS_STOP);
@@ -146,8 +145,8 @@ TEST(SearchEnd, DepthLimitEndsAfterThatIteration) {
 TEST(SearchEnd, NodeLimitEndsSoonAfterTheCountPassesIt) {
     auto v = newVariation();
     for (std::uint64_t limit : {20000u, 150000u}) {
-        prepareSearchVariation(v.get(), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-                               0);
+        prepareSearchVariation(
+            v.get(), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 0);
         v->nodeLimit = limit;
         const Move best = search(v.get(), nullptr);
         EXPECT_TRUE(moveIsLegal(&v->startPosition, best));
@@ -166,9 +165,9 @@ TEST(SearchDecisions, ClockCheckInterval) {
         std::uint64_t mask;
     };
     const Case cases[] = {
-        {0, 0, 65535},      {1, 0, 255},        {100, 0, 2047},  {2000, 0, 32767},
-        {60000, 0, 65535},  {0, 1000, 255},     {0, 100000, 4095}, {0, 10000000, 65535},
-        {100, 1000, 255},
+        {0, 0, 65535},     {1, 0, 255},          {100, 0, 2047},
+        {2000, 0, 32767},  {60000, 0, 65535},    {0, 1000, 255},
+        {0, 100000, 4095}, {0, 10000000, 65535}, {100, 1000, 255},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(getCheckTimeMask(c.timeLimit, c.nodeLimit), c.mask)
@@ -181,12 +180,12 @@ TEST(SearchDecisions, AspirationWindowIsRecentredOnTheReturnedValue) {
         int value, failures, alpha, lower, upper;
     };
     const Case cases[] = {
-        {40, 0, -30000, 20, 60},         // first window around the previous value
-        {-100, 1, -30000, -130, -70},    // fail low: re-centred, 30 wide
+        {40, 0, -30000, 20, 60},       // first window around the previous value
+        {-100, 1, -30000, -130, -70},  // fail low: re-centred, 30 wide
         {-140, 2, -30000, -180, -100},
         {500, 4, -30000, 440, 560},
-        {500, 5, -30000, -30000, 30000}, // the fifth failure opens the window
-        {60, 1, 50, 50, 90},             // never below alpha
+        {500, 5, -30000, -30000, 30000},  // the fifth failure opens the window
+        {60, 1, 50, 50, 90},              // never below alpha
         {29990, 1, -30000, 29960, 30000},
     };
     for (const Case& c : cases) {
@@ -346,8 +345,9 @@ TEST(SearchRootLine, RegisterNewBestMoveDuringAStop) {
     PrincipalVariation child;
     child.length = 1;
     child.move[0] = static_cast<std::uint16_t>(moveFromText("e7e5"));
-    for (const Case& c : {Case{1, SEARCH_STATUS_RUNNING, true}, Case{1, SEARCH_STATUS_STOP, true},
-                          Case{2, SEARCH_STATUS_RUNNING, true}, Case{2, SEARCH_STATUS_STOP, false}}) {
+    for (const Case& c :
+         {Case{1, SEARCH_STATUS_RUNNING, true}, Case{1, SEARCH_STATUS_STOP, true},
+          Case{2, SEARCH_STATUS_RUNNING, true}, Case{2, SEARCH_STATUS_STOP, false}}) {
         prepareSearchVariation(v.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                                0);
         v->iteration = c.iteration;

@@ -11,8 +11,8 @@
 
 #include "board/position.h"
 #include "board/types.h"
-#include "search/coordination.h"
 #include "evaluation/evaluation.h"
+#include "search/coordination.h"
 #include "search/hash.h"
 #include "search/nodesteps.h"
 #include "search/search.h"
