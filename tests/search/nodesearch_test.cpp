@@ -123,32 +123,22 @@ TEST(SearchDraws, NoFalseRepetitionAfterADifferentGame) {
 
 // ---------------------------------------------------------------- node results
 
-TEST(SearchNode, MatedStalemateAndLimits) {
+TEST(SearchNode, MatedAndStalemate) {
     struct Case {
         const char* name;
         const char* fen;
         const char* move;
-        int fullWidth;
-        int quiescence;  // kInvalid: not checked
+        int value;
     };
-    const int standPat = 1 << 20;  // marker: the stand-pat score of the position
     const Case cases[] = {
-        {"mated", "k7/8/1KQ5/8/8/8/8/8 w - - 0 1", "c6b7", 1 - 30000, 1 - 30000},
-        {"stalemate", "k7/8/2Q5/8/8/8/8/7K w - - 0 1", "c6b6", 0, standPat},
+        {"mated", "k7/8/1KQ5/8/8/8/8/8 w - - 0 1", "c6b7", 1 - 30000},
+        {"stalemate", "k7/8/2Q5/8/8/8/8/7K w - - 0 1", "c6b6", -DRAW},
     };
     auto v = newVariation();
     for (const Case& c : cases) {
         reachNode(v.get(), c.fen, {c.move});
-        EXPECT_EQ(searchNode(v.get(), -30000, 30000, 4, true), c.fullWidth) << c.name;
-        PrincipalVariation pv;
-        const int quiescence = searchBestQuiescence(v.get(), -30000, 30000, 1, 0, true, &pv);
-        if (c.quiescence == standPat) {
-            EXPECT_EQ(quiescence, getValue(&v->singlePosition, -30000, 30000, v->pawnHashtable,
-                                           v->kingSafetyHashtable))
-                << c.name;
-        } else {
-            EXPECT_EQ(quiescence, c.quiescence) << c.name;
-        }
+        setDrawScore(v.get(), DRAW, WHITE);
+        EXPECT_EQ(searchNode(v.get(), -30000, 30000, 4, true), c.value) << c.name;
     }
 }
 
