@@ -56,9 +56,7 @@ int nextState(int state, unsigned char byte, bool* gameStarts) {
             case '\r':
             case ' ': return state;
             case '{': return IN_COMMENT;
-            case '[':
-                *gameStarts = state == AFTER_EMPTY_LINE;
-                return LINE_WITH_CONTENT;
+            case '[': *gameStarts = state == AFTER_EMPTY_LINE; return LINE_WITH_CONTENT;
             default: return LINE_WITH_CONTENT;
         }
     }
