@@ -191,6 +191,13 @@ struct PrincipalVariation {
     int length;
 };
 
+// The root line of a search: the front end reads it while the search
+// thread writes it.
+struct SharedPrincipalVariation {
+    Relaxed<std::uint16_t> move[PLY_INFO_SIZE];
+    Relaxed<int> length;
+};
+
 struct Hashtable;
 struct PawnHashEntry;
 struct KingSafetyHashEntry;
@@ -200,33 +207,36 @@ using SearchEventHandler = void (*)(int eventId, Variation* variation);
 
 struct Variation {
     int ply;
-    int iteration;
-    int selDepth;
+    Relaxed<int> iteration;
+    Relaxed<int> selDepth;
     int numberOfRootMoves;
     int rootMoveNumber;
     Move currentRootMove;
-    Move bestMove;
+    Relaxed<Move> bestMove;
     Position singlePosition;
     Position startPosition;
     PlyInfo plyInfo[PLY_INFO_SIZE];
-    PrincipalVariation principalVariation;
-    int pvValue;
+    SharedPrincipalVariation principalVariation;
+    Relaxed<int> pvValue;
     Hashtable* hashtable;
     PawnHashEntry* pawnHashtable;
     KingSafetyHashEntry* kingSafetyHashtable;
     std::uint64_t positionHistory[POSITION_HISTORY_SIZE];
-    std::uint64_t nodeCount;
+    Relaxed<std::uint64_t> nodeCount;  // one writer: its own search thread
     std::uint16_t* historyValue;
     std::uint16_t* historyTotalCount;
     std::uint16_t* historyHitCount;
-    std::int64_t startTime;
+    Relaxed<std::int64_t> startTime;
     Relaxed<std::int64_t> timeTarget;
     Relaxed<std::int64_t> timeLimit;
+    int depthLimit;           // last iteration to search, 0 for none
+    std::uint64_t nodeLimit;  // nodes of all threads to stop at, 0 for none
+    std::uint64_t checkTimeMask;  // the clock is read when nodeCount & mask is 0
     std::int64_t finishTime;
-    std::int64_t timestamp;
+    Relaxed<std::int64_t> timestamp;
     std::int64_t startTimeProcess;
     std::int64_t finishTimeProcess;
-    std::uint64_t tbHits;
+    Relaxed<std::uint64_t> tbHits;
     SearchEventHandler searchEventHandler;
     Relaxed<int> searchStatus;
     int drawScore[2];

@@ -12,7 +12,10 @@
 #include "board/tools.h"
 #include "board/types.h"
 #include "evaluation/evaluation.h"
+#include "search/coordination.h"
 #include "search/hash.h"
+#include "search/matesearch.h"
+#include "search/search.h"
 
 CommandlineOptions commandlineOptions;
 
@@ -50,11 +53,14 @@ struct ModuleTest {
 const ModuleTest moduleTests[] = {
     {"Io", testModuleIo},
     {"Tools", testModuleTools},
+    {"Coordination", testModuleCoordination},
     {"Bitboard", testModuleBitboard},
     {"Position", testModulePosition},
     {"Fen", testModuleFen},
     {"Movegeneration", testModuleMovegeneration},
     {"Hash", testModuleHash},
+    {"Matesearch", testModuleMatesearch},
+    {"Search", testModuleSearch},
     {"Evaluation", testModuleEvaluation},
 };
 
@@ -70,10 +76,13 @@ void acceptGuiCommandsPlaceholder() {
 void initializeModules() {
     initializeModuleIo();
     initializeModuleTools();
+    initializeModuleCoordination();
     initializeModuleBitboard();
     initializeModulePosition();
     initializeModuleFen();
     initializeModuleMovegeneration();
+    initializeModuleMatesearch();
+    initializeModuleSearch();
     initializeModuleHash();
     initializeModuleEvaluation();
 }

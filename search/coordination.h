@@ -11,7 +11,7 @@
 // ---------------------------------------------------------------- tasks
 
 constexpr int TASK_SEARCH = 0;
-constexpr int TASK_TEST_SEARCH = 1;       // a search that knows the expected solutions
+constexpr int TASK_TEST_SEARCH = 1;  // a search that knows the expected solutions
 constexpr int TASK_MATE_SEARCH = 2;
 constexpr int TASK_TEST_MATE_SEARCH = 3;  // run like TASK_MATE_SEARCH
 
@@ -20,11 +20,11 @@ constexpr int TASK_TEST_MATE_SEARCH = 3;  // run like TASK_MATE_SEARCH
 // copyable.
 struct Task {
     int type;
-    Variation* variation;  // the master Variation every thread copies
-    int mateInMoves;       // mate searches: N, in moves
-    Movelist solutions;    // test searches: the expected moves
-    Movelist calculatedSolutions;  // mate searches: the mating moves found (thread 0)
-    Relaxed<Move> bestMove;        // searches: the best move, its score in the value half
+    Variation* variation;              // the master Variation every thread copies
+    int mateInMoves;                   // mate searches: N, in moves
+    Movelist solutions;                // test searches: the expected moves
+    Movelist calculatedSolutions;      // mate searches: the mating moves found (thread 0)
+    Relaxed<Move> bestMove;            // searches: the best move, its score in the value half
     Relaxed<std::uint64_t> nodeCount;  // the nodes of all threads together
 };
 
@@ -48,5 +48,73 @@ constexpr int SEARCH_EVENT_STATISTICS = 5;     // periodic statistics
 constexpr int SEARCH_STATUS_RUNNING = 0;
 constexpr int SEARCH_STATUS_STOP = 1;      // set up but not started, or stopping
 constexpr int SEARCH_STATUS_FINISHED = 3;  // ended, or never started
+
+// ---------------------------------------------------------------- search threads
+// Every search runs on numThreads threads, each on its own copy of the
+// Task's Variation with its own cache and history slices; they share the
+// transposition table. Thread 0 alone reports and its copy holds the result
+// until the next search starts. All functions but the status queries and
+// getNodeCount are called from one thread (the main thread).
+
+constexpr int MAX_SEARCH_THREADS = 4;
+
+// Starts the task and returns at once. Every thread of the earlier search is
+// stopped and joined first (the caller must not hold the GUI search mutex
+// while one of them may still report); after a mate task the next search
+// clears the table. A thread that cannot be started ends the program with
+// exit code 1.
+void scheduleTask(Task* task);
+
+// scheduleTask, then waitForSearchTermination.
+void completeTask(Task* task);
+
+// Joins every started thread that has not been joined; does not stop them.
+void waitForSearchTermination();
+
+// Asks every thread of the running search to stop; returns at once.
+void prepareSearchAbort();
+
+// A ponder search goes on as a normal search.
+void unsetPonderMode();
+
+// Thread 0's copy: the running or the last search.
+Variation* getCurrentVariation();
+
+// Nodes of all threads of the running or the last search.
+std::uint64_t getNodeCount();
+
+// A thread of the last search has not finished its search yet.
+bool searchIsRunning();
+
+// Joins the threads of the last search when all of them have finished and
+// returns true; while one still searches it joins none and returns false.
+// The table, the thread count and the weights may change only after true.
+bool joinFinishedSearch();
+
+// The engine's single lock: command handling against search reports.
+void getGuiSearchMutex();
+void releaseGuiSearchMutex();
+
+// Threads of the next search, clamped to 1..MAX_SEARCH_THREADS.
+void setNumberOfThreads(int n);
+int getNumberOfThreads();
+
+// Resizes the shared table to the largest power of two of entries that fits
+// into the megabytes (2^e + 3 entries) and clears it. Refused (-1) while a
+// search runs, and when the entries cannot be allocated the table keeps its
+// old size (-1); otherwise 0.
+int setHashtableSize(unsigned int megabytes);
+
+// The shared table of the search threads.
+Hashtable* getSharedHashtable();
+
+// Writes the time target and limit into the copies of the running search.
+void setTimeLimit(long target, long limit);
+
+// The body of every search thread on its copy.
+void startSearch(Variation* variation);
+
+int initializeModuleCoordination();
+int testModuleCoordination();
 
 #endif

@@ -1,0 +1,85 @@
+// The steps that every search node shares: counting the node with the clock
+// and limit checks, the stop tests, the repetition scan and making a move
+// with its legality and check test. Used by the search and the mate solver.
+#ifndef CORVANE_SEARCH_NODESTEPS_H
+#define CORVANE_SEARCH_NODESTEPS_H
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/position.h"
+#include "board/types.h"
+#include "search/coordination.h"
+
+// The clock is read every this many nodes at most.
+constexpr std::uint64_t CLOCK_CHECK_INTERVAL = 65536;
+
+// Nodes of all threads of the running search, as far as they have been
+// reported at clock checks (a node limit is tested against it).
+extern std::atomic<std::uint64_t> searchNodesOfAllThreads;
+
+// The clock check interval for a time and a node limit (0: none): short
+// limits are checked more often than every CLOCK_CHECK_INTERVAL nodes.
+std::uint64_t getCheckTimeMask(std::int64_t timeLimit, std::uint64_t nodeLimit);
+
+// Reads the clock, applies the time and node limits and raises the
+// statistics event now and then.
+void checkClock(Variation* variation, std::uint64_t nodes);
+
+// N1: counts the node; the thread is the counter's only writer.
+inline void countNode(Variation* variation) {
+    const std::uint64_t nodes = variation->nodeCount.load() + 1;
+    variation->nodeCount.store(nodes);
+    if ((nodes & variation->checkTimeMask) == 0) checkClock(variation, nodes);
+}
+
+// N2: an outside stop request counts once a root move is known.
+inline void checkTermination(Variation* variation) {
+    if (variation->terminateSearch.load() != 0 &&
+        (variation->bestMove.load() & 0xFFFF) != NO_MOVE) {
+        variation->searchStatus = SEARCH_STATUS_STOP;
+    }
+}
+
+// N3: iteration 1 always runs to its end, so a stop only marks it.
+inline bool searchIsStopping(const Variation* variation) {
+    return variation->searchStatus.load() != SEARCH_STATUS_RUNNING &&
+           variation->iteration.load() > 1;
+}
+
+// N4: the position occurred an even number of plies, at least 4, back since
+// the last irreversible move.
+inline bool positionRepeats(const Variation* variation, int ply) {
+    const Position* position = &variation->singlePosition;
+    int farthest = position->halfMoveClock;
+    if (farthest < 4) return false;
+    if (farthest > POSITION_HISTORY_OFFSET + ply) farthest = POSITION_HISTORY_OFFSET + ply;
+    const std::uint64_t* keys = &variation->positionHistory[POSITION_HISTORY_OFFSET + ply];
+    for (int distance = 4; distance <= farthest; distance += 2) {
+        if (*(keys - distance) == position->hashValue) return true;
+    }
+    return false;
+}
+
+// N6: makes the move; false (and the move taken back) when it leaves the
+// mover's king attacked or castles over an attacked square. Otherwise
+// records in the ply entry whether it gives check.
+inline bool makeLegalMove(Variation* variation, Move move) {
+    Position* position = &variation->singlePosition;
+    const int ply = variation->ply;
+    if (makeMoveFast(variation, move) != 0 || !passiveKingIsSafe(position)) {
+        unmakeLastMove(variation);
+        return false;
+    }
+    variation->plyInfo[ply].moveGivesCheck = activeKingIsSafe(position) ? 0 : 1;
+    return true;
+}
+
+// A move that neither captures nor promotes (en passant counts as a capture).
+inline bool moveIsQuiet(const Position* position, Move move) {
+    const int to = getToSquare(move);
+    return position->piece[to] == NO_PIECE && getNewPiece(move) == 0 &&
+           !(to == position->enPassantSquare && pieceIsPawn(position->piece[getFromSquare(move)]));
+}
+
+#endif

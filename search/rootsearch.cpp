@@ -1,0 +1,229 @@
+// The iterative-deepening root search of one thread: root moves searched
+// with aspiration windows, the best move and its line, reports through the
+// event handler, and the decision after every iteration whether to go on.
+#include "board/movegeneration.h"
+#include "board/position.h"
+#include "board/tools.h"
+#include "search/coordination.h"
+#include "evaluation/evaluation.h"
+#include "search/hash.h"
+#include "search/nodesteps.h"
+#include "search/rootdecisions.h"
+#include "search/search.h"
+
+namespace {
+
+inline void raiseEvent(Variation* v, int event) {
+    if (v->searchEventHandler != nullptr) v->searchEventHandler(event, v);
+}
+
+// The thread's first search of a new game starts from empty tables.
+void resetTablesWhenAsked(Variation* v) {
+    if (resetGlobalHashtable.load() == 0) return;
+    resetHashtable(v->hashtable);
+    for (int i = 0; i < PAWN_HASHTABLE_SIZE; i++) v->pawnHashtable[i].key = 0;
+    for (int i = 0; i < KINGSAFETY_HASHTABLE_SIZE; i++) v->kingSafetyHashtable[i].key = 0;
+    resetGlobalHashtable = 0;
+}
+
+void startClocks(Variation* v) {
+    resetHistoryValues(v);
+    resetHistoryHitValues(v);
+    v->startTime = getTimestamp();
+    v->startTimeProcess = getProcessTimestamp();
+    v->timestamp = v->startTime + 1;
+    v->previousIterationValue = -30000;
+    v->tbHits = 0;
+    v->pvOutputCount = 0;
+    v->easyMove = 0;
+    v->stopAtPonderhit = 0;
+    Move none = NO_MOVE;
+    setMoveValue(&none, -30000);
+    v->bestMove = none;
+    // A root without legal moves reports no line of an earlier search.
+    v->principalVariation.length = 0;
+    v->checkTimeMask = getCheckTimeMask(v->timeLimit, v->nodeLimit);
+    if (v->threadNumber == 0) searchNodesOfAllThreads.store(0, std::memory_order_relaxed);
+}
+
+// The aspiration loop of one root move; value is the result of the first
+// window [lower, upper]. A fail low below alpha counts as -30000.
+int searchInWindow(Variation* v, Move* move, int value, int lower, int upper, int alpha,
+                   int depth, PrincipalVariation* line) {
+    for (int failures = 0;;) {
+        if (v->searchStatus.load() != SEARCH_STATUS_RUNNING) return value;  // ignored by the caller
+        if (value <= alpha) return -30000;
+        if (value > lower && value < upper) return value;
+        if (value >= upper) registerNewBestMove(v, move, value, line);
+        getAspirationWindow(value, ++failures, alpha, &lower, &upper);
+        value = -searchBest(v, -upper, -lower, 1, depth, true, false, line);
+    }
+}
+
+// One root move of an iteration after the first.
+int searchRootMove(Variation* v, Move* move, int best, int alpha, int depth,
+                   PrincipalVariation* line) {
+    int lower, upper;
+    if (best == -30000) {
+        const int previous = v->previousIterationValue;
+        lower = previous - ASPIRATION_WIDTH > alpha ? previous - ASPIRATION_WIDTH : alpha;
+        upper = previous + ASPIRATION_WIDTH < 30000 ? previous + ASPIRATION_WIDTH : 30000;
+        const int value = -searchBest(v, -upper, -lower, 1, depth, true, false, line);
+        return searchInWindow(v, move, value, lower, upper, alpha, depth, line);
+    }
+    int value = -searchBest(v, -alpha - 1, -alpha, 1, depth, false, false, line);
+    if (value <= alpha) return value;
+    v->rootFailLow = 1;
+    value = -searchBest(v, -alpha - 1, -alpha, 1, depth, true, false, line);
+    if (value <= alpha) return value;
+    getAspirationWindow(value, 0, alpha, &lower, &upper);
+    value = -searchBest(v, -upper, -lower, 1, depth, true, false, line);
+    return searchInWindow(v, move, value, lower, upper, alpha, depth, line);
+}
+
+// One iteration over all root moves; returns with the list sorted by value.
+void searchIteration(Variation* v, Movelist* rootMoves, int iteration) {
+    Position* position = &v->singlePosition;
+    PrincipalVariation line;
+    line.length = 0;
+    int best = -30000;
+    int alpha = -30000;
+    v->bestMoveChanged = 0;
+    v->iteration = iteration;
+    v->selDepth = 2 * iteration;
+    initializeMoveValues(rootMoves);
+    v->rootMoveNumber = 1;
+    v->rootFailLow = 0;
+
+    for (int i = 0; i < rootMoves->numberOfMoves; i++) {
+        Move* move = &rootMoves->moves[i];
+        v->currentRootMove = *move;
+        makeMoveFast(v, *move);
+        raiseEvent(v, SEARCH_EVENT_CURRENT_MOVE);
+        const bool givesCheck = !activeKingIsSafe(position);
+        v->plyInfo[0].moveGivesCheck = givesCheck ? 1 : 0;
+        const int depth = givesCheck ? 2 * iteration : 2 * iteration - 2;
+
+        int value;
+        if (iteration == 1) {
+            value = -searchBest(v, -30000, 30000, 1, depth, true, false, &line);
+        } else {
+            value = searchRootMove(v, move, best, alpha, depth, &line);
+        }
+        unmakeLastMove(v);
+        if (v->searchStatus.load() != SEARCH_STATUS_RUNNING && iteration > 1) break;
+
+        if (value > best || iteration == 1) setMoveValue(move, value);
+        if (value > best) {
+            best = value;
+            if (value > alpha) {
+                if (iteration > 1) alpha = value;
+                registerNewBestMove(v, move, value, &line);
+            }
+        }
+        v->rootFailLow = best < v->previousIterationValue - FAIL_LOW_MARGIN ? 1 : 0;
+        v->rootMoveNumber++;
+    }
+    sortMoves(rootMoves);
+}
+
+// The line's positions get their line move as hash move.
+void principalVariationToHashtable(Variation* v) {
+    const SharedPrincipalVariation* line = &v->principalVariation;
+    if (line->length.load() == 0) return;
+    const Move first = line->move[0];
+    if (!moveIsLegal(&v->singlePosition, first)) return;
+    setDatedEntry(v->hashtable, v->singlePosition.hashValue, 30000, 0,
+                  static_cast<std::uint16_t>(first), HASH_FLAG_UPPER_BOUND);
+    makeMove(v, first);
+    pvToHashtable(v, 1);
+    unmakeLastMove(v);
+}
+
+}  // namespace
+
+void appendMoveToPv(const PrincipalVariation* child, PrincipalVariation* out,
+                    std::uint16_t move) {
+    out->move[0] = move;
+    for (int i = 0; i < child->length; i++) out->move[i + 1] = child->move[i];
+    out->length = child->length + 1;
+}
+
+void appendMoveToPv(const PrincipalVariation* child, SharedPrincipalVariation* out,
+                    std::uint16_t move) {
+    out->move[0] = move;
+    for (int i = 0; i < child->length; i++) out->move[i + 1] = child->move[i];
+    out->length = child->length + 1;
+}
+
+void registerNewBestMove(Variation* v, Move* rootMove, int value,
+                         const PrincipalVariation* childLine) {
+    // Iteration 1 always completes, so its values are real even when stopping.
+    if (v->searchStatus.load() != SEARCH_STATUS_RUNNING && v->iteration.load() > 1) return;
+    setMoveValue(rootMove, value);
+    v->pvValue = value;
+    if (v->searchEventHandler != nullptr) {
+        appendMoveToPv(childLine, &v->principalVariation, static_cast<std::uint16_t>(*rootMove));
+    }
+    v->bestMove = *rootMove;
+    if (v->iteration.load() > 4 && v->rootMoveNumber > 1) {
+        v->easyMove = 0;
+        v->bestMoveChanged = 1;
+    }
+    raiseEvent(v, SEARCH_EVENT_NEW_BEST_MOVE);
+}
+
+void pvToHashtable(Variation* v, int index) {
+    if (index >= v->principalVariation.length.load() || v->ply >= PLY_INFO_SIZE - 1) return;
+    const Move move = v->principalVariation.move[index];
+    if (!moveIsLegal(&v->singlePosition, move)) return;
+    setDatedEntry(v->hashtable, v->singlePosition.hashValue, 30000, 0,
+                  static_cast<std::uint16_t>(move), HASH_FLAG_UPPER_BOUND);
+    makeMove(v, move);
+    pvToHashtable(v, index + 1);
+    unmakeLastMove(v);
+}
+
+Move search(Variation* v, const Movelist* solutions) {
+    // 1. Reset request
+    resetTablesWhenAsked(v);
+    // 2. Clocks and counters
+    startClocks(v);
+
+    // 3. Root moves
+    Movelist rootMoves;
+    getLegalMoves(v, &rootMoves);
+    initializePlyInfo(v);
+    v->numberOfRootMoves = rootMoves.numberOfMoves;
+    RootTrackers trackers;
+    initializeRootTrackers(&trackers);
+
+    // 4. Iterations
+    for (int iteration = 1; iteration <= MAX_ITERATIONS; iteration++) {
+        searchIteration(v, &rootMoves, iteration);
+        if (v->searchEventHandler != nullptr) principalVariationToHashtable(v);
+        if (iteration == 1) {
+            const int count = rootMoves.numberOfMoves;
+            v->easyMove = count == 1 || (count >= 2 && getSignedMoveValue(rootMoves.moves[0]) -
+                                                               getSignedMoveValue(rootMoves.moves[1]) >
+                                                           EASY_MOVE_LEAD);
+        }
+        const std::int64_t now = getTimestamp();
+        v->timestamp = now;
+        const std::int64_t elapsed = now - v->startTime;
+        const int value = getSignedMoveValue(v->bestMove);
+        const std::int64_t allotted = allotTime(v, &trackers, value, elapsed);
+        trackSolutions(v, &trackers, solutions);
+        if (iterationEndsSearch(v, iteration, value, elapsed, allotted, &trackers, solutions)) {
+            break;
+        }
+    }
+
+    // 5. End
+    incrementDate(v->hashtable);
+    v->finishTime = getTimestamp();
+    v->finishTimeProcess = getProcessTimestamp();
+    raiseEvent(v, SEARCH_EVENT_FINISHED);
+    v->nodeCount = trackers.rememberedNodeCount;
+    return v->bestMove;
+}

@@ -1,0 +1,77 @@
+// A search thread's Variation set up by hand, as the thread coordination
+// does: one fixed-size table, the caches and history tables of thread 0,
+// no limits, and the reset flag set so that every search starts cold.
+#ifndef CORVANE_TESTS_SEARCH_SEARCH_SUPPORT_H
+#define CORVANE_TESTS_SEARCH_SEARCH_SUPPORT_H
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "board/position.h"
+#include "board/types.h"
+#include "search/coordination.h"
+#include "evaluation/evaluation.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "tests/test_support.h"
+
+constexpr int TEST_HASHTABLE_EXPONENT = 16;
+
+struct SearchTables {
+    Hashtable hashtable;
+    PawnHashEntry pawns[PAWN_HASHTABLE_SIZE];
+    KingSafetyHashEntry kingSafety[KINGSAFETY_HASHTABLE_SIZE];
+    std::uint16_t historyValue[HISTORY_SIZE];
+    std::uint16_t historyTotalCount[HISTORY_SIZE];
+    std::uint16_t historyHitCount[HISTORY_SIZE];
+};
+
+inline SearchTables* searchTables() {
+    static SearchTables* tables = [] {
+        initializeEngineForTests();
+        auto* created = new SearchTables();
+        initializeHashtable(&created->hashtable);
+        setHashtableExponent(&created->hashtable, TEST_HASHTABLE_EXPONENT);
+        resetHashtable(&created->hashtable);
+        return created;
+    }();
+    return tables;
+}
+
+// Reports nothing; a search with a handler builds its lines.
+inline void silentHandler(int, Variation*) {}
+
+// Sets the variation up for a search of the FEN position to the given
+// depth (0: no depth limit); the next search clears all tables first.
+inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit,
+                                   SearchEventHandler handler = silentHandler) {
+    SearchTables* tables = searchTables();
+    initializeVariation(v, fen);
+    std::memset(v->positionHistory, 0, sizeof v->positionHistory);
+    for (PlyInfo& info : v->plyInfo) {
+        info.killerMove[0] = info.killerMove[1] = NO_MOVE;
+        info.ancestorKillerMove[0] = info.ancestorKillerMove[1] = NO_MOVE;
+    }
+    v->hashtable = &tables->hashtable;
+    v->pawnHashtable = tables->pawns;
+    v->kingSafetyHashtable = tables->kingSafety;
+    v->historyValue = tables->historyValue;
+    v->historyTotalCount = tables->historyTotalCount;
+    v->historyHitCount = tables->historyHitCount;
+    v->timeTarget = 0;
+    v->timeLimit = 0;
+    v->depthLimit = depthLimit;
+    v->nodeLimit = 0;
+    v->ponderMode = 0;
+    v->terminateSearch = 0;
+    v->searchStatus = SEARCH_STATUS_RUNNING;
+    v->threadNumber = 0;
+    v->expectedScore = 0;
+    v->searchEventHandler = handler;
+    resetGlobalHashtable = 1;
+}
+
+inline std::unique_ptr<Variation> newVariation() { return std::make_unique<Variation>(); }
+
+#endif
