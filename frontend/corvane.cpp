@@ -12,6 +12,7 @@
 #include "board/tools.h"
 #include "board/types.h"
 #include "evaluation/evaluation.h"
+#include "frontend/xboard.h"
 #include "search/coordination.h"
 #include "search/hash.h"
 #include "search/matesearch.h"
@@ -62,14 +63,8 @@ const ModuleTest moduleTests[] = {
     {"Matesearch", testModuleMatesearch},
     {"Search", testModuleSearch},
     {"Evaluation", testModuleEvaluation},
+    {"Xboard", testModuleXboard},
 };
-
-// Until the protocol loop exists, GUI mode consumes its input and ends.
-void acceptGuiCommandsPlaceholder() {
-    char buffer[8192];
-    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-    }
-}
 
 }  // namespace
 
@@ -85,6 +80,7 @@ void initializeModules() {
     initializeModuleSearch();
     initializeModuleHash();
     initializeModuleEvaluation();
+    initializeModuleXboard();
 }
 
 int testModules() {
@@ -106,7 +102,7 @@ int corvaneMain(int argc, char** argv) {
     initializeModules();
 
     if (commandlineOptions.xboardMode) {
-        acceptGuiCommandsPlaceholder();
+        acceptGuiCommands();
         return 0;
     }
     if (commandlineOptions.testModules && testModules() != 0) return -1;

@@ -112,7 +112,7 @@ void initializeGameFromVariation(const Variation* variation, PGNGame* game, bool
     std::strcpy(game->setUp, "1");
     if (!withPv) return;
 
-    const PrincipalVariation& pv = variation->principalVariation;
+    const auto& pv = variation->principalVariation;
     for (int i = 0; i < pv.length && i < 8; i++) {
         if (appendMove(game, pv.move[i]) != 0) break;
     }

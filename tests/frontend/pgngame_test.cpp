@@ -187,7 +187,7 @@ TEST_F(GameFixture, VariationsChainAndFreeWithTheTree) {
 
 TEST_F(GameFixture, GameFromVariationTakesStartAndPv) {
     initializeVariation(variation.get(), "4k3/8/8/8/8/8/4P3/4K3 w - - 0 7");
-    PrincipalVariation& pv = variation->principalVariation;
+    auto& pv = variation->principalVariation;
     const char* moves[] = {"e2e4", "e8d7", "e4e5", "d7c6", "e5e6", "c6d6", "e6e7", "d6d7", "e7e8q"};
     pv.length = 9;
     for (int i = 0; i < 9; i++) pv.move[i] = static_cast<std::uint16_t>(moveFromText(moves[i]));
