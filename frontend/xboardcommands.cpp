@@ -233,6 +233,8 @@ int processUciCommand(char* command) {
     } else if (std::strcmp(word, "quit") == 0) {
         prepareSearchAbort();
         status.pondering = 0;
+        // The stopped search ends without a word.
+        outputClosed = true;
         return 0;
     }
     return 1;

@@ -40,8 +40,9 @@ void getPvText(const Variation* v, char* out, std::size_t capacity) {
 }
 
 // Interfaces read everything after "pv" as moves, so it comes last and only
-// with a line behind it.
-void sendPvLine(Variation* v) {
+// with a line behind it. Only thread 0 counts the lines it sends: the main
+// thread's final line may come while that thread still runs.
+void sendPvLine(Variation* v, bool count) {
     char line[PV_LINE_SIZE];
     getPvText(v, line, sizeof line);
     char score[UCI_VALUE_TEXT_SIZE];
@@ -54,7 +55,7 @@ void sendPvLine(Variation* v) {
         static_cast<std::uint64_t>(v->nodeCount), score, static_cast<std::uint64_t>(v->tbHits));
     if (line[0] != '\0') appendBoundedText(pv, sizeof pv, &end, " pv %s", line);
     sendToXboardNonDebug("%s", pv);
-    v->pvOutputCount++;
+    if (count) v->pvOutputCount++;
 }
 
 void sendCurrentMoveLine(const Variation* v) {
@@ -119,7 +120,7 @@ char* getUciPv(const Variation* variation) {
 }
 
 void sendBestmoveInfo(Variation* v) {
-    sendPvLine(v);
+    sendPvLine(v, false);
     const Move best = v->bestMove;
     if (!moveIsLegal(&v->startPosition, best)) {
         status.ponderMove = NO_MOVE;
@@ -158,14 +159,14 @@ void handleSearchEvent(int eventId, Variation* v) {
             status.searching = 0;
             status.pondering = 0;
             break;
-        case SEARCH_EVENT_NEW_BEST_MOVE: sendPvLine(v); break;
+        case SEARCH_EVENT_NEW_BEST_MOVE: sendPvLine(v, true); break;
         case SEARCH_EVENT_CURRENT_MOVE:
             if (elapsedTime(v) >= CURRENT_MOVE_DELAY) sendCurrentMoveLine(v);
             break;
         case SEARCH_EVENT_STATISTICS:
             sendStatisticsLine(v);
             if (elapsedTime(v) >= CURRENT_MOVE_DELAY) sendCurrentMoveLine(v);
-            if (v->pvOutputCount == 0 && elapsedTime(v) >= FIRST_PV_DELAY) sendPvLine(v);
+            if (v->pvOutputCount == 0 && elapsedTime(v) >= FIRST_PV_DELAY) sendPvLine(v, true);
             break;
         default: break;
     }
