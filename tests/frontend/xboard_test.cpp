@@ -38,6 +38,8 @@ struct Xboard : testing::Test {
         initializeEngineForTests();
         initializeModuleXboard();
     }
+    // The start state takes the game record as empty without freeing it.
+    void TearDown() override { resetPGNGame(&xboard::game); }
 };
 
 }  // namespace
