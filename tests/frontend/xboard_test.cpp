@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "board/position.h"
 #include "evaluation/evaluation.h"
 #include "frontend/pgn.h"
 #include "frontend/xboard.h"
@@ -352,5 +354,59 @@ TEST_F(Xboard, MoveTexts) {
         char out[8];
         xboard::getUciMoveText(moveFromText(text), out);
         EXPECT_STREQ(out, text);
+    }
+}
+
+TEST_F(Xboard, FinalAnswer) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> line;  // the principal variation
+        const char* best;               // "" for none (NO_MOVE)
+        std::string pvLine, answer;
+    };
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::vector<Case> cases = {
+        {start, {"e2e4", "e7e5"}, "e2e4", " pv e2e4 e7e5", "bestmove e2e4 ponder e7e5"},
+        {start, {"e2e4"}, "e2e4", " pv e2e4", "bestmove e2e4"},
+        // A line from an older iteration that does not follow the best move.
+        {start, {"e2e4", "e2e4"}, "e2e4", " pv e2e4 e2e4", "bestmove e2e4"},
+        {start, {"d2d4", "d7d5"}, "e2e4", " pv d2d4 d7d5", "bestmove e2e4"},
+        {"8/4P2k/8/8/8/8/8/K7 w - - 0 1",
+         {"e7e8q", "h7h6"},
+         "e7e8q",
+         " pv e7e8q h7h6",
+         "bestmove e7e8q ponder h7h6"},
+        {start,
+         {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1",
+          "f6g8"},
+         "g1f3",
+         " pv g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8",
+         "bestmove g1f3 ponder g8f6"},
+        // No legal move: the interface's null move; no best move found (a mate
+        // search without a mate): the first legal move.
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 1 1", {}, "", "", "bestmove 0000"},
+        {"k7/8/8/8/8/8/8/K6R b - - 0 1", {}, "", "", "bestmove a8b8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto v = std::make_unique<Variation>();
+        initializeVariation(v.get(), c.fen);
+        v->iteration = 5;
+        v->selDepth = 9;
+        v->startTime = 1000;
+        v->timestamp = 1120;
+        v->nodeCount = 1000;
+        v->pvValue = 25;
+        v->bestMove = c.best[0] != '\0' ? moveFromText(c.best) : NO_MOVE;
+        v->principalVariation.length = static_cast<int>(c.line.size());
+        for (std::size_t i = 0; i < c.line.size(); i++) {
+            v->principalVariation.move[i] = static_cast<std::uint16_t>(moveFromText(c.line[i]));
+        }
+        testing::internal::CaptureStdout();
+        sendBestmoveInfo(v.get());
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output, "info depth 5 seldepth 9 time 120 nodes 1000 score cp 25 tbhits 0" +
+                              c.pvLine + "\n" + c.answer + "\n");
+        EXPECT_EQ(xboard::status.bestmoveSent, 1);
     }
 }
