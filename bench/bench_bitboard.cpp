@@ -9,16 +9,11 @@
 #include "bench/bench_support.h"
 #include "board/bitboard.h"
 #include "board/types.h"
+#include "generators/xorshift.h"
 
 namespace {
 
-std::uint64_t state = 0x2545F4914F6CDD1DULL;
-std::uint64_t nextRandom() {
-    state ^= state >> 12;
-    state ^= state << 25;
-    state ^= state >> 27;
-    return state * 0x2545F4914F6CDD1DULL;
-}
+Xorshift64 generator{0x2545F4914F6CDD1DULL};
 
 template <typename Operation>
 void measure(const char* name, const std::vector<Bitboard>& sample, int rounds,
@@ -45,7 +40,7 @@ int main() {
 
     // Board-like occupancies: about a quarter of the squares set.
     std::vector<Bitboard> sample(1 << 16);
-    for (Bitboard& occupancy : sample) occupancy = nextRandom() & nextRandom();
+    for (Bitboard& occupancy : sample) occupancy = nextRandom(&generator) & nextRandom(&generator);
 
     const int rounds = 200;
     measure("getMagicRookMoves", sample, rounds,

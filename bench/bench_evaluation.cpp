@@ -14,8 +14,8 @@
 #include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/types.h"
-#include "frontend/corvane.h"
 #include "evaluation/evaluation.h"
+#include "frontend/corvane.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Perft speed of the staged move generation on two standard positions.
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "bench/perft.h"
 #include "frontend/corvane.h"
 
@@ -31,13 +31,13 @@ int main() {
     int failures = 0;
     for (const Benchmark& benchmark : benchmarks) {
         if (preparePerft(variation.get(), benchmark.fen) != 0) return 1;
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = Clock::now();
         const std::uint64_t leaves = perft(variation.get(), benchmark.depth);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = secondsSince(start);
         const bool correct = leaves == benchmark.expected;
         if (!correct) failures++;
-        std::printf("%-15s depth %d: %" PRIu64 " leaves%s in %.3f s, %.2f million nodes per second\n",
+        std::printf("%-15s depth %d: %" PRIu64
+                    " leaves%s in %.3f s, %.2f million nodes per second\n",
                     benchmark.name, benchmark.depth, leaves, correct ? "" : " (WRONG)", seconds,
                     static_cast<double>(leaves) / seconds / 1e6);
     }

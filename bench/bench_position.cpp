@@ -101,12 +101,13 @@ int main() {
         unmakeLastMove(variation);
         return key + static_cast<std::uint64_t>(result);
     });
-    measure("make + passiveKingIsSafe + unmake", samples, rounds, [](Variation* variation, Move move) {
-        const int legal =
-            makeMoveFast(variation, move) == 0 && passiveKingIsSafe(&variation->singlePosition);
-        unmakeLastMove(variation);
-        return static_cast<std::uint64_t>(legal);
-    });
+    measure(
+        "make + passiveKingIsSafe + unmake", samples, rounds, [](Variation* variation, Move move) {
+            const int legal =
+                makeMoveFast(variation, move) == 0 && passiveKingIsSafe(&variation->singlePosition);
+            unmakeLastMove(variation);
+            return static_cast<std::uint64_t>(legal);
+        });
     measure("moveIsCheck", samples, rounds, [](Variation* variation, Move move) {
         return static_cast<std::uint64_t>(moveIsCheck(move, &variation->singlePosition));
     });

@@ -1,13 +1,13 @@
 // perft FEN DEPTH [--divide]: counts the leaves of the legal move tree.
 // The first output line is the count alone; then the time and the speed;
 // with --divide each root move follows with the leaves below it.
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "bench/perft.h"
 #include "frontend/corvane.h"
 
@@ -25,7 +25,8 @@ int usage() {
 
 // Coordinate notation: e2e4, e7e8q.
 void writeCoordinateMove(Move move, char out[6]) {
-    static const char promotionLetter[16] = {0, 0, 0, 0, 0, 0, 'r', 0, 'n', 0, 'b', 0, 0, 0, 'q', 0};
+    static const char promotionLetter[16] = {0,   0, 0,   0, 0, 0, 'r', 0,
+                                             'n', 0, 'b', 0, 0, 0, 'q', 0};
     const int from = getFromSquare(move);
     const int to = getToSquare(move);
     int end = 0;
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     RootCount roots[MAX_MOVES];
     int numberOfRoots = 0;
 
-    const auto start = std::chrono::steady_clock::now();
+    const Clock::time_point start = Clock::now();
     std::uint64_t leaves = 1;
     if (depth > 0) {
         leaves = perftChildren(variation.get(), static_cast<int>(depth),
@@ -70,8 +71,7 @@ int main(int argc, char** argv) {
                                    }
                                });
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = secondsSince(start);
 
     std::printf("%" PRIu64 "\n", leaves);
     std::printf("time %.3f s, %.0f nodes per second\n", seconds,

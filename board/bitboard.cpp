@@ -45,6 +45,7 @@ Bitboard dlane[64][256];
 
 // Printed by generators/magicgen: for every square, no two occupancies of
 // the premask with different attack sets share an index of the fixed width.
+// clang-format off
 const std::uint64_t magicRookNumber[64] = {
     0x1080004008801020ULL, 0x0840092002c03000ULL, 0x0408080040206400ULL, 0x1200020044042009ULL,
     0x0200042008100200ULL, 0x0480088004002600ULL, 0x20801100d8080882ULL, 0x030004420a218100ULL,
@@ -81,6 +82,7 @@ const std::uint64_t magicBishopNumber[64] = {
     0x5000110048200102ULL, 0x006a004008201106ULL, 0x0090860806080c70ULL, 0x818000100c060200ULL,
     0x50000000008a1204ULL, 0x5000001020880041ULL, 0x8120101148804180ULL, 0x0820040400440021ULL,
 };
+// clang-format on
 
 namespace {
 

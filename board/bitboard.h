@@ -276,19 +276,14 @@ inline Bitboard getInterestedPawns(int color, int square, Bitboard allPieces) {
 inline Bitboard getMoves(int square, int piece, Bitboard occupancy) {
     switch (pieceType(piece)) {
         case KING:
-        case KNIGHT:
-            return generalMoves[pieceType(piece)][square];
-        case ROOK:
-            return getMagicRookMoves(square, occupancy);
-        case BISHOP:
-            return getMagicBishopMoves(square, occupancy);
-        case QUEEN:
-            return getMagicQueenMoves(square, occupancy);
+        case KNIGHT: return generalMoves[pieceType(piece)][square];
+        case ROOK: return getMagicRookMoves(square, occupancy);
+        case BISHOP: return getMagicBishopMoves(square, occupancy);
+        case QUEEN: return getMagicQueenMoves(square, occupancy);
         case PAWN:
             return getPawnCaptures(piece, square, occupancy) |
                    getPawnAdvances(pieceColor(piece), square, occupancy);
-        default:
-            return EMPTY_BITBOARD;
+        default: return EMPTY_BITBOARD;
     }
 }
 

@@ -17,13 +17,13 @@ constexpr int DIAGRAM_SIZE = 8 * 9 + 13 + 1;
 void writeDiagram(const Position* position, char text[DIAGRAM_SIZE]) {
     int end = 0;
     for (int r = RANK_8; r >= RANK_1; r--) {
-        for (int f = FILE_A; f <= FILE_H; f++) text[end++] = pieceName[position->piece[getSquare(f, r)]];
+        for (int f = FILE_A; f <= FILE_H; f++)
+            text[end++] = pieceName[position->piece[getSquare(f, r)]];
         text[end++] = '\n';
     }
     std::snprintf(text + end, static_cast<std::size_t>(DIAGRAM_SIZE - end), "%s",
                   position->activeColor == WHITE ? "White to move" : "Black to move");
 }
-
 
 // The halt: waits for a key only where someone can press one.
 int haltProgram() {
@@ -39,7 +39,7 @@ void appendMoveEntries(char* text, std::size_t capacity, std::size_t* end, const
         char move[MOVE_TEXT_SIZE];
         getMoveDump(moves[i], move);
         appendBoundedText(text, capacity, end, "%d. %s (%d)\n", i + 1, move,
-                   getSignedMoveValue(moves[i]));
+                          getSignedMoveValue(moves[i]));
     }
 }
 

@@ -28,7 +28,6 @@ void initializeGeometryTables() {
     // History slots: king, queen, rook, bishop, knight, pawn; black after white.
     static const int slotOfType[16] = {0, 0, 0, 0, 0, 0, 2, 0, 4, 0, 3, 0, 5, 0, 1, 0};
     for (int code = 0; code < 16; code++) {
-        pieceIndex[code] =
-            code < 4 ? 0 : (slotOfType[code & 14] + 6 * pieceColor(code)) * 4096;
+        pieceIndex[code] = code < 4 ? 0 : (slotOfType[code & 14] + 6 * pieceColor(code)) * 4096;
     }
 }

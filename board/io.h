@@ -12,10 +12,10 @@
 constexpr const char* LOG_FILE_NAME = "corvane.log";
 
 // Sizes of the output buffers the text-form functions below write into.
-constexpr int SQUARE_NAME_SIZE = 3;        // "e4" and the terminating zero
-constexpr int MOVE_TEXT_SIZE = 8;          // "e7-e8=Q" and the terminating zero
-constexpr int UCI_VALUE_TEXT_SIZE = 20;    // "mate -1073726824" for any int, zero included
-constexpr int LONG_INTEGER_TEXT_SIZE = 27; // "18,446,744,073,709,551,615" and the zero
+constexpr int SQUARE_NAME_SIZE = 3;         // "e4" and the terminating zero
+constexpr int MOVE_TEXT_SIZE = 8;           // "e7-e8=Q" and the terminating zero
+constexpr int UCI_VALUE_TEXT_SIZE = 20;     // "mate -1073726824" for any int, zero included
+constexpr int LONG_INTEGER_TEXT_SIZE = 27;  // "18,446,744,073,709,551,615" and the zero
 
 // Letters by piece code: upper case White, lower case Black, '*' for empty.
 extern char pieceName[16];

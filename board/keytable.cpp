@@ -2,6 +2,7 @@
 // made from these numbers, so changing them makes every book unreadable.
 #include "board/keytable.h"
 
+// clang-format off
 const std::uint64_t GENERATED_KEYTABLE[KEYTABLE_SIZE] = {
     0xBF98B4FCF3F4CC10ULL, 0x8860E1273477537BULL, 0x6ABAD4CAACC1132CULL,
     0x8930171F4AF3FCDEULL, 0xB2790CC3B40196C0ULL, 0x761717FE834D2256ULL,
@@ -346,3 +347,4 @@ const std::uint64_t GENERATED_KEYTABLE[KEYTABLE_SIZE] = {
     0x23C1376072E39AB1ULL, 0x3488EBEB2B59C982ULL, 0x6F4D7B503B6A616BULL,
     0xB8204DCF8F5CF350ULL,
 };
+// clang-format on

@@ -12,7 +12,9 @@ constexpr int KEYTABLE_SIZE = 1024;
 // 0-15 and en passant squares 16-23 and 40-47 among them.
 extern const std::uint64_t GENERATED_KEYTABLE[KEYTABLE_SIZE];
 
-inline std::uint64_t pieceKey(int code, int square) { return GENERATED_KEYTABLE[code * 64 + square]; }
+inline std::uint64_t pieceKey(int code, int square) {
+    return GENERATED_KEYTABLE[code * 64 + square];
+}
 inline std::uint64_t castlingKey(int rights) { return GENERATED_KEYTABLE[rights]; }
 inline std::uint64_t enPassantKey(int square) { return GENERATED_KEYTABLE[square]; }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 // Men of the colour that alone stand between their king and an enemy
 // slider on the slider's line.
 Bitboard getPinnedMen(const Position* position, int color) {

@@ -56,8 +56,7 @@ void initCheckMovelist(Movelist* list, Position* position, std::uint16_t* histor
 void initStandardMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
                           std::uint16_t* historyValue, Move hashMove, std::uint8_t inCheck);
 void initPreQuiescenceMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
-                               std::uint16_t* historyValue, Move hashMove,
-                               std::uint8_t inCheck);
+                               std::uint16_t* historyValue, Move hashMove, std::uint8_t inCheck);
 void initQuiescenceMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
                             std::uint16_t* historyValue, int restDepth, std::uint8_t inCheck);
 
@@ -111,9 +110,8 @@ inline int seeMove(Position* position, Move move) {
     const int savedEnPassantSquare = position->enPassantSquare;
     const Bitboard savedAllPieces = position->allPieces;
     const int savedPiece = position->piece[to];
-    Bitboard attackers[2] = {
-        getDirectAttackers(position, to, WHITE, position->allPieces),
-        getDirectAttackers(position, to, BLACK, position->allPieces)};
+    Bitboard attackers[2] = {getDirectAttackers(position, to, WHITE, position->allPieces),
+                             getDirectAttackers(position, to, BLACK, position->allPieces)};
     const int result = seeMoveRec(position, move, attackers, -30000);
     position->enPassantSquare = savedEnPassantSquare;
     position->allPieces = savedAllPieces;

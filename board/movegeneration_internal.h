@@ -1,5 +1,5 @@
 // Inside move generation only: list insertion, target sets and history
-// values that the stage generators, the picker and the tests share.
+// values that the stage generators, the picker and the legality tests share.
 #ifndef CORVANE_BOARD_MOVEGENERATION_INTERNAL_H
 #define CORVANE_BOARD_MOVEGENERATION_INTERNAL_H
 
@@ -16,16 +16,6 @@ extern const std::uint16_t zeroHistory[HISTORY_SIZE];
 
 inline const std::uint16_t* historyOf(const Movelist* list) {
     return list->historyValue != nullptr ? list->historyValue : zeroHistory;
-}
-
-// The material part of a move's history index, the same for all moves of
-// a position.
-inline int historyMaterialIndex(const Position* position) {
-    int white = position->numberOfPieces[WHITE] - position->numberOfPawns[WHITE] - 1;
-    int black = position->numberOfPieces[BLACK] - position->numberOfPawns[BLACK] - 1;
-    white = white < 7 ? white : 7;
-    black = black < 7 ? black : 7;
-    return 64 * white + 512 * black;
 }
 
 inline int historyMoveValue(const std::uint16_t* history, int pieceBase, int to) {

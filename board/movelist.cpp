@@ -28,15 +28,25 @@ void sortByDescendingValue(Move* moves, int count) {
     }
 }
 
-void initMovelist(Movelist* list, Position* position) {
+namespace {
+
+// What every list set-up starts with: its sources and empty counters.
+void startMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
+                   std::uint16_t* historyValue, Move hashMove) {
     list->position = position;
-    list->plyInfo = nullptr;
-    list->historyValue = nullptr;
+    list->plyInfo = plyInfo;
+    list->historyValue = historyValue;
+    list->hashMove = hashMove;
     list->numberOfMoves = 0;
     list->numberOfBadCaptures = 0;
     list->nextMove = 0;
     list->numberOfSavedTargets = 0;
-    list->hashMove = NO_MOVE;
+}
+
+}  // namespace
+
+void initMovelist(Movelist* list, Position* position) {
+    startMovelist(list, position, nullptr, nullptr, NO_MOVE);
     list->currentStage = MG_SCHEME_CHECKS;
     std::memset(list->killerOffered, 0, sizeof list->killerOffered);
 }
@@ -49,14 +59,7 @@ void initCheckMovelist(Movelist* list, Position* position, std::uint16_t* histor
 void initSearchMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
                         std::uint16_t* historyValue, Move hashMove, std::uint8_t inCheck,
                         int scheme) {
-    list->position = position;
-    list->plyInfo = plyInfo;
-    list->historyValue = historyValue;
-    list->hashMove = hashMove;
-    list->numberOfMoves = 0;
-    list->numberOfBadCaptures = 0;
-    list->nextMove = 0;
-    list->numberOfSavedTargets = 0;
+    startMovelist(list, position, plyInfo, historyValue, hashMove);
     if (inCheck) {
         list->currentStage = MG_SCHEME_ESCAPE;
     } else {
@@ -75,8 +78,7 @@ void initStandardMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
 }
 
 void initPreQuiescenceMovelist(Movelist* list, Position* position, PlyInfo* plyInfo,
-                               std::uint16_t* historyValue, Move hashMove,
-                               std::uint8_t inCheck) {
+                               std::uint16_t* historyValue, Move hashMove, std::uint8_t inCheck) {
     initSearchMovelist(list, position, plyInfo, historyValue, hashMove, inCheck,
                        MG_SCHEME_PRE_QUIESCENCE);
 }
@@ -137,13 +139,19 @@ void deleteMoveAtPosition(Movelist* list, int index) {
 
 int initializeModuleMovegeneration() {
     static const int script[] = {
-        MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_KILLERS, MG_STAGE_QUIET,
-        MG_STAGE_BAD_CAPTURES, MG_STAGE_END,
+        // MG_SCHEME_STANDARD
+        MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_KILLERS, MG_STAGE_QUIET, MG_STAGE_BAD_CAPTURES,
+        MG_STAGE_END,
+        // MG_SCHEME_ESCAPE
         MG_STAGE_PRESET, MG_STAGE_ESCAPES, MG_STAGE_END,
+        // MG_SCHEME_QUIESCENCE_WITH_CHECKS
         MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_SAFE_CHECKS, MG_STAGE_END,
+        // MG_SCHEME_QUIESCENCE
         MG_STAGE_PRESET, MG_STAGE_CAPTURES_PURE, MG_STAGE_END,
+        // MG_SCHEME_PRE_QUIESCENCE
         MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_KILLERS, MG_STAGE_CHECKS,
         MG_STAGE_PAWN_ADVANCES, MG_STAGE_BAD_CAPTURES, MG_STAGE_END,
+        // MG_SCHEME_CHECKS
         MG_STAGE_PRESET, MG_STAGE_CAPTURES, MG_STAGE_CHECKS, MG_STAGE_END};
     static_assert(sizeof script / sizeof script[0] == 27, "stage script length");
     std::memset(moveGenerationStage, 0, sizeof moveGenerationStage);

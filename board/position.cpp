@@ -36,9 +36,11 @@ std::uint8_t supportedCastlings(const Position* position) {
 int supportedEnPassantSquare(const Position* position) {
     const int square = position->enPassantSquare;
     if (position->activeColor == WHITE) {
-        if (square >= A6 && square <= H6 && position->piece[square - 8] == BLACK_PAWN) return square;
+        if (square >= A6 && square <= H6 && position->piece[square - 8] == BLACK_PAWN)
+            return square;
     } else {
-        if (square >= A3 && square <= H3 && position->piece[square + 8] == WHITE_PAWN) return square;
+        if (square >= A3 && square <= H3 && position->piece[square + 8] == WHITE_PAWN)
+            return square;
     }
     return NO_SQUARE;
 }
@@ -92,7 +94,8 @@ void initializePosition(Position* position) {
     }
     for (int color = WHITE; color <= BLACK; color++) {
         position->numberOfPieces[color] = getNumberOfSetSquares(position->piecesOfColor[color]);
-        position->numberOfPawns[color] = getNumberOfSetSquares(position->piecesOfType[PAWN | color]);
+        position->numberOfPawns[color] =
+            getNumberOfSetSquares(position->piecesOfType[PAWN | color]);
     }
 
     if (position->activeColor == BLACK) hash = ~hash;
@@ -186,7 +189,8 @@ int positionIsLegal(const Position* position) {
         const Bitboard bit = minValue[square];
         if (code == NO_PIECE) {
             if ((position->allPieces | position->piecesOfColor[WHITE] |
-                 position->piecesOfColor[BLACK]) & bit) {
+                 position->piecesOfColor[BLACK]) &
+                bit) {
                 return 0;
             }
             continue;
@@ -269,7 +273,8 @@ bool derivedFieldsMatch(const Position* a, const Position* b) {
         if (a->piecesOfType[code] != b->piecesOfType[code]) return false;
     }
     for (int color = WHITE; color <= BLACK; color++) {
-        if (a->piecesOfColor[color] != b->piecesOfColor[color] || a->king[color] != b->king[color] ||
+        if (a->piecesOfColor[color] != b->piecesOfColor[color] ||
+            a->king[color] != b->king[color] ||
             a->numberOfPieces[color] != b->numberOfPieces[color] ||
             a->numberOfPawns[color] != b->numberOfPawns[color] ||
             a->openingValue[color] != b->openingValue[color] ||
@@ -299,8 +304,7 @@ Move moveFromText(const char* text) {
 // last move back. Every made position must equal a fresh computation of
 // its derived fields, every take-back the position before the move.
 bool playSequence(Variation* variation, const char* moves) {
-    initializeVariation(variation,
-                        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    initializeVariation(variation, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Position before[PLY_INFO_SIZE];
     for (const char* token = moves; *token != '\0';) {
         if (*token == ' ') {

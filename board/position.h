@@ -202,12 +202,18 @@ void setDrawScore(Variation* variation, int value, int color);
 // module registers its global table here at start-up.
 extern Hashtable* defaultHashtable;
 
-// Entry of a move in the history tables, taken before the move is made.
-inline int historyIndex(Move move, const Position* position) {
+// The material part of a move's history index, the same for all moves of a
+// position: the pieces besides king and pawns of each side, up to 7.
+inline int historyMaterialIndex(const Position* position) {
     const int whitePieces = numberOfNonPawnPieces(position, WHITE) - 1;
     const int blackPieces = numberOfNonPawnPieces(position, BLACK) - 1;
+    return 64 * (whitePieces < 7 ? whitePieces : 7) + 512 * (blackPieces < 7 ? blackPieces : 7);
+}
+
+// Entry of a move in the history tables, taken before the move is made.
+inline int historyIndex(Move move, const Position* position) {
     return pieceIndex[position->piece[getFromSquare(move)]] + getToSquare(move) +
-           64 * (whitePieces < 7 ? whitePieces : 7) + 512 * (blackPieces < 7 ? blackPieces : 7);
+           historyMaterialIndex(position);
 }
 
 void resetHistoryValues(Variation* variation);

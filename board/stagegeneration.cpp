@@ -80,7 +80,8 @@ void addPromotions(Movelist* list, int from, Bitboard targets) {
         const Move queen = getMove(from, to, QUEEN, promotionPieceValue[QUEEN] + victimBonus);
         if (!movesAreEqual(queen, list->hashMove)) insertMove(list, queen);
         for (const int newPiece : underPromotions) {
-            const Move move = getMove(from, to, newPiece, promotionPieceValue[newPiece] + victimBonus);
+            const Move move =
+                getMove(from, to, newPiece, promotionPieceValue[newPiece] + victimBonus);
             if (!movesAreEqual(move, list->hashMove)) appendBadCapture(list, move);
         }
     }
@@ -90,7 +91,8 @@ void addCaptures(Movelist* list, const Position* position, int from, Bitboard ta
     const int moverOrder = pieceOrder[position->piece[from]];
     while (targets != 0) {
         const int to = getNextSquare(&targets);
-        const int value = static_cast<std::int16_t>(6 * pieceOrder[position->piece[to]] - moverOrder);
+        const int value =
+            static_cast<std::int16_t>(6 * pieceOrder[position->piece[to]] - moverOrder);
         insertCapture(list, getMove(from, to, 0, value));
     }
 }

@@ -13,7 +13,9 @@ std::uint64_t sumDiffSquare = 0;
 
 namespace {
 
+// How far the positional layer is taken to move the fast layer at most.
 constexpr int LAZY_MARGIN = 200;
+// The more men stand in the enemy half, the more each of them is worth.
 constexpr int SPACE_BONUS_WEIGHT[16] = {0, 2, 5, 8, 11, 14, 17, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
 }  // namespace
@@ -41,6 +43,7 @@ int getPositionalValue(Position* position, EvaluationState* state) {
     for (int color = 0; color < 2; color++) {
         if (state->evaluateKingSafety[color]) evaluateKingDanger(position, state, color);
     }
+    // Only one side can be the chased one.
     for (int color = 0; color < 2; color++) {
         if (evaluateKingChase(position, color)) {
             const int malus = getKingChaseMalus(position, color);
@@ -67,6 +70,7 @@ inline int strongerSide(const Position* position, int value) {
     return value > 0 ? position->activeColor : opponent(position->activeColor);
 }
 
+// Drawish material exists only with few pieces left.
 inline int chancesOf(const Position* position, int color) {
     return numberOfNonPawnPieces(position, color) <= 4 ? getWinningChances(position, color) : 16;
 }
@@ -92,11 +96,13 @@ int getValue(Position* position, int alpha, int beta, PawnHashEntry* pawnHashtab
     }
 
     int value = getBalance(position, materialOpening(position) + pawnOpening,
-                        materialEndgame(position) + pawnEndgame);
+                           materialEndgame(position) + pawnEndgame);
     const int stronger = strongerSide(position, value);
     const int chances = chancesOf(position, stronger);
     const int scaled = value * chances / 16;
 
+    // Lazy exit: far outside the window, and with pieces enough that king
+    // chase and passers against a bare king cannot bring the value back.
     if (numberOfNonPawnPieces(position, WHITE) >= 4 &&
         numberOfNonPawnPieces(position, BLACK) >= 4 &&
         (scaled < alpha - LAZY_MARGIN || scaled > beta + LAZY_MARGIN)) {
@@ -108,6 +114,7 @@ int getValue(Position* position, int alpha, int beta, PawnHashEntry* pawnHashtab
     const int positional = getPositionalValue(position, &state);
     value += position->activeColor == WHITE ? positional : -positional;
 
+    // The positional terms may hand the advantage to the other side.
     const int newStronger = strongerSide(position, value);
     if (newStronger == stronger) return value * chances / 16;
     return value * chancesOf(position, newStronger) / 16;

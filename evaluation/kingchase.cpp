@@ -2,6 +2,7 @@
 // corners where the stronger side can mate.
 #include "evaluation/evaluation_internal.h"
 
+// Only a lone king or a king with one piece against more material is chased.
 bool evaluateKingChase(const Position* position, int color) {
     if ((position->piecesOfType[WHITE_PAWN] | position->piecesOfType[BLACK_PAWN]) != 0) {
         return false;
@@ -17,6 +18,8 @@ bool evaluateKingChase(const Position* position, int color) {
 int getKingChaseMalus(const Position* position, int color) {
     const int other = opponent(color);
     const int king = position->king[color];
+    // Bishops and knights alone mate only in a corner their bishop covers;
+    // the attacking king must come close.
     int t = kingChaseMalus[2][king];
     if (!hasOrthoPieces(position, other)) {
         const Bitboard bishops = position->piecesOfType[BISHOP | other];

@@ -10,8 +10,11 @@
 
 namespace {
 
+// In 256ths of the attack points, by the number of attackers: one attacker
+// alone is no danger, each further one makes the attack more dangerous.
 constexpr int KING_ATTACK_WEIGHT[17] = {0,   0,   128, 192, 224, 240, 248, 252, 254,
                                         255, 256, 256, 256, 256, 256, 256, 256};
+// Enemy pawns storming the king's files, by their distance to its back rank.
 constexpr int KING_MALUS_PAWN_ATTACK[8] = {0, 0, 30, 20, 10, 0, 0, 0};
 
 // The largest distance to the far-rank square of the file among the own
@@ -40,6 +43,8 @@ int stormDistance(Bitboard enemyPawns, int fileIndex, int color) {
 
 }  // namespace
 
+// Missing shelter pawns in front of the square and on its neighbour files,
+// open diagonals towards it, and enemy pawns storming its files.
 int getSafetyMalusOfKingSquare(const Position* position, int square, int color) {
     const Bitboard own = pawnsOf(position, color);
     const Bitboard enemy = pawnsOf(position, opponent(color));
@@ -53,6 +58,7 @@ int getSafetyMalusOfKingSquare(const Position* position, int square, int color) 
         const int sideH = shelterDistance(own, side, r, color);
         malus += 36 - sideH * sideH;
     }
+    // A complete shelter still leaves the king some exposure.
     if (malus == 0) malus = 11;
     for (int stormFile : {f - 1, f, f + 1}) {
         if (stormFile < FILE_A || stormFile > FILE_H) continue;
@@ -69,6 +75,8 @@ std::uint64_t getKingPawnSafetyHashValue(const Position* position, int color) {
 
 namespace {
 
+// The shelter of the king where it stands, halfway to the better one of the
+// squares it can still castle to.
 int shelterMalus(const Position* position, EvaluationState* state, int color) {
     const std::uint64_t key = getKingPawnSafetyHashValue(position, color);
     KingSafetyHashEntry* entry = &state->kingSafetyTable[key & (KINGSAFETY_HASHTABLE_SIZE - 1)];
@@ -98,12 +106,14 @@ void evaluateKingDanger(const Position* position, EvaluationState* state, int co
     const int attacker = opponent(color);
     const int king = position->king[color];
     Bitboard pawnsIn = pawnsOf(position, attacker) & kingAttacks[king].pawnAttackers[attacker];
+    // An enemy pawn right in front of the king is stuck, not attacking.
     const int front = king + 8 * colorSign[color];
     if (front >= 0 && front < 64) pawnsIn &= ~minValue[front];
 
     // Pawns and pieces together stay below 16: the king is never counted.
     const int n = popCount(pawnsIn) + state->kingAttackers[attacker];
 
+    // A queen far from its own king cannot help defend it.
     int queenDistance = 15;
     for (Bitboard queens = position->piecesOfType[QUEEN | color]; queens != 0;) {
         queenDistance = std::min(queenDistance, _taxiDistance[king][getNextSquare(&queens)]);

@@ -9,6 +9,7 @@ int VALUE_BISHOP_PAIR_ENDGAME = 60;
 
 namespace {
 
+// The side to move is a move ahead, which counts most in the opening.
 constexpr int TEMPO_OPENING = 20;
 constexpr int TEMPO_ENDGAME = 10;
 
@@ -16,21 +17,14 @@ constexpr int TEMPO_ENDGAME = 10;
 
 // The fast layer over White-minus-Black points, from the side to move's view.
 int getBalance(const Position* position, int opening, int endgame) {
-    if (hasBishopPair(position, WHITE)) {
-        opening += VALUE_BISHOP_PAIR_OPENING;
-        endgame += VALUE_BISHOP_PAIR_ENDGAME;
+    for (int color = 0; color < 2; color++) {
+        if (hasBishopPair(position, color)) {
+            opening += colorSign[color] * VALUE_BISHOP_PAIR_OPENING;
+            endgame += colorSign[color] * VALUE_BISHOP_PAIR_ENDGAME;
+        }
     }
-    if (hasBishopPair(position, BLACK)) {
-        opening -= VALUE_BISHOP_PAIR_OPENING;
-        endgame -= VALUE_BISHOP_PAIR_ENDGAME;
-    }
-    if (position->activeColor == WHITE) {
-        opening += TEMPO_OPENING;
-        endgame += TEMPO_ENDGAME;
-    } else {
-        opening -= TEMPO_OPENING;
-        endgame -= TEMPO_ENDGAME;
-    }
+    opening += colorSign[position->activeColor] * TEMPO_OPENING;
+    endgame += colorSign[position->activeColor] * TEMPO_ENDGAME;
     const int value = blend(opening, endgame, position->phaseIndex);
     return position->activeColor == WHITE ? value : -value;
 }

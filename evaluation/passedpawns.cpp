@@ -8,13 +8,18 @@
 
 namespace {
 
+// A passer is worth more the further it has come, most in the endgame.
 constexpr int PASSED_PAWN_BONUS_OPENING_MIN = 10;
 constexpr int PASSED_PAWN_BONUS_OPENING_MAX = 70;
 constexpr int PASSED_PAWN_BONUS_ENDGAME_MIN = 20;
 constexpr int PASSED_PAWN_BONUS_ENDGAME_MAX = 160;
+// Against a bare king a pawn that cannot be caught is as good as a queen.
 constexpr int PASSED_PAWN_BONUS_UNSTOPPABLE = 800;
+// The stop square is free and the pawn can step onto it without loss.
 constexpr int PASSED_PAWN_BONUS_NOT_BLOCKED = 60;
+// The own king near the stop square escorts the pawn.
 constexpr int PASSED_PAWN_ATTACKERDIST_WEIGHT = 10;
+// Passers side by side protect each other's advance.
 constexpr int PASSED_PAWN_BONUS_DUO = 20;
 
 }  // namespace
@@ -54,7 +59,10 @@ void evaluatePassedPawn(Position* position, EvaluationState* state, int square) 
     const int stop = square + 8 * colorSign[color];
     int base = PASSED_PAWN_BONUS_ENDGAME_MAX - PASSED_PAWN_BONUS_ENDGAME_MIN;
 
+    // Against a bare king: the pawn outruns it, or its own king shepherds it
+    // home, or it walks in with the king's escort.
     if (numberOfNonPawnPieces(position, other) == 1) {
+        // A tempo short when the other side moves: measure from one rank back.
         const int rectangleSquare =
             position->activeColor == color ? square : square - 8 * colorSign[color];
         const int promotion = promotionSquare(square, color);
@@ -79,12 +87,15 @@ void evaluatePassedPawn(Position* position, EvaluationState* state, int square) 
         }
     }
 
+    // The enemy king far from the stop square cannot blockade it.
     int x = base - PASSED_PAWN_ATTACKERDIST_WEIGHT * distance(ownKing, stop) +
             passedPawnDefenderMalus[color][position->activeColor][square][enemyKing];
 
     const Bitboard stopColor = squareColorOf(stop);
     const Bitboard ownBishops = position->piecesOfType[BISHOP | color];
     const Bitboard enemyBishops = position->piecesOfType[BISHOP | other];
+    // Without more pieces the passer is easier to blockade, above all by a
+    // bishop that controls its stop square.
     if (numberOfNonPawnPieces(position, color) <= numberOfNonPawnPieces(position, other)) {
         if (numberOfNonPawnPieces(position, color) < numberOfNonPawnPieces(position, other) ||
             (hasOrthoPieces(position, other) && !hasOrthoPieces(position, color))) {
@@ -94,6 +105,8 @@ void evaluatePassedPawn(Position* position, EvaluationState* state, int square) 
         if (unsafe && ownBishops != 0 && (ownBishops & stopColor) == 0) x -= 10;
     }
 
+    // A neighbouring passer: the two carry each other forward, unless a
+    // bishop of the stop squares' colour holds them.
     if ((state->passedPawns[color] & butterflySquares[square]) != 0) {
         const int k = std::max(0, 5 * (distance(enemyKing, square) - distance(ownKing, square)));
         if ((enemyBishops & stopColor) == 0) {

@@ -5,6 +5,7 @@
 
 namespace {
 
+// A doubled pawn cannot protect its twin and blocks it.
 constexpr int PAWN_MALUS_DOUBLED_OPENING = 10;
 constexpr int PAWN_MALUS_DOUBLED_ENDGAME = 20;
 constexpr int PAWN_MALUS_ISOLATED_OPENING = 10;
@@ -17,102 +18,119 @@ constexpr int PAWN_MALUS_BACKWARD_ON_OPEN_FILE = 16;
 constexpr int PAWN_MALUS_BACKWARD_ENDGAME = 10;
 constexpr int PAWN_MALUS_BACKWARD_FIXED_OPENING = 4;
 constexpr int PAWN_MALUS_BACKWARD_FIXED_ENDGAME = 4;
+
+// The malus of a weak pawn: isolated (no own pawn on a neighbour file) or
+// backward; more on a file without enemy pawns ahead, where rooks attack it,
+// and more again when no pawn push can ever free it.
+struct WeakPawnMalus {
+    int opening;
+    int onOpenFile;
+    int endgame;
+    int fixedOpening;
+    int fixedEndgame;
+};
+constexpr WeakPawnMalus ISOLATED_MALUS = {
+    PAWN_MALUS_ISOLATED_OPENING, PAWN_MALUS_ISOLATED_ON_OPEN_FILE, PAWN_MALUS_ISOLATED_ENDGAME,
+    PAWN_MALUS_ISOLATED_FIXED_OPENING, PAWN_MALUS_ISOLATED_FIXED_ENDGAME};
+constexpr WeakPawnMalus BACKWARD_MALUS = {
+    PAWN_MALUS_BACKWARD_OPENING, PAWN_MALUS_BACKWARD_ON_OPEN_FILE, PAWN_MALUS_BACKWARD_ENDGAME,
+    PAWN_MALUS_BACKWARD_FIXED_OPENING, PAWN_MALUS_BACKWARD_FIXED_ENDGAME};
+
+// A candidate has supporters enough to become a passer; worth more the
+// further it has come.
 constexpr int PAWN_CANDIDATE_OPENING_MIN = 5;
 constexpr int PAWN_CANDIDATE_OPENING_MAX = 55;
 constexpr int PAWN_CANDIDATE_ENDGAME_MIN = 10;
 constexpr int PAWN_CANDIDATE_ENDGAME_MAX = 110;
 
+// Directions as the colour's pawns move.
+inline Bitboard forward(Bitboard x, int color) { return color == WHITE ? north(x) : south(x); }
+inline Bitboard backward(Bitboard x, int color) { return color == WHITE ? south(x) : north(x); }
+inline Bitboard fillForward(Bitboard x, int color) {
+    return color == WHITE ? fillNorth(x) : fillSouth(x);
+}
+inline Bitboard fillBackward(Bitboard x, int color) {
+    return color == WHITE ? fillSouth(x) : fillNorth(x);
+}
+inline Bitboard rankOf(int rankIndex, int color) {
+    return squaresOfRank[color == WHITE ? rankIndex : 7 - rankIndex];
+}
+
 inline Bitboard sides(Bitboard x) { return ((x & nonA) >> 1) | ((x & nonH) << 1); }
-inline Bitboard whiteCaptures(Bitboard x) { return ((x & nonA) << 7) | ((x & nonH) << 9); }
-inline Bitboard blackCaptures(Bitboard x) { return ((x & nonA) >> 9) | ((x & nonH) >> 7); }
+
+// The squares the colour's pawns on x attack.
+inline Bitboard pawnCaptures(Bitboard x, int color) {
+    return color == WHITE ? ((x & nonA) << 7) | ((x & nonH) << 9)
+                          : ((x & nonA) >> 9) | ((x & nonH) >> 7);
+}
+
+// The squares whose two forward diagonal neighbours, for the colour, are in x.
+inline Bitboard bothForwardDiagonalsIn(Bitboard x, int color) {
+    return color == WHITE ? (x >> 7) & nonA & (x >> 9) & nonH : (x << 9) & nonA & (x << 7) & nonH;
+}
 
 }  // namespace
 
 void getPawnInfo(const Position* position, EvaluationState* state) {
-    const Bitboard white = pawnsOf(position, WHITE);
-    const Bitboard black = pawnsOf(position, BLACK);
-    const Bitboard pawns = white | black;
-
-    state->frontSpan[WHITE] = fillNorth(white);
-    state->frontSpan[BLACK] = fillSouth(black);
-    state->rearSpan[WHITE] = fillSouth(south(white));
-    state->rearSpan[BLACK] = fillNorth(north(black));
-
-    state->pawnAttacks[WHITE] = whiteCaptures(white);
-    state->pawnAttacks[BLACK] = blackCaptures(black);
+    const Bitboard pawns = pawnsOf(position, WHITE) | pawnsOf(position, BLACK);
     // Squares the pawns attack now or could attack after advancing.
-    const Bitboard span[2] = {whiteCaptures(state->frontSpan[WHITE]),
-                              blackCaptures(state->frontSpan[BLACK])};
-
-    state->doubledPawns[WHITE] = white & state->rearSpan[WHITE];
-    state->doubledPawns[BLACK] = black & state->rearSpan[BLACK];
-
-    state->passedPawns[WHITE] =
-        white & ~(span[BLACK] | state->rearSpan[WHITE] | state->frontSpan[BLACK]);
-    state->passedPawns[BLACK] =
-        black & ~(span[WHITE] | state->rearSpan[BLACK] | state->frontSpan[WHITE]);
-
-    // A pawn is weak when no own pawn stands beside it or can come to its
-    // aid from behind, and it cannot safely step up beside an own pawn.
-    const Bitboard whiteSides = sides(white), blackSides = sides(black);
-    const Bitboard whiteFree = ~(pawns | state->pawnAttacks[BLACK]);
-    const Bitboard whiteSafe =
-        whiteFree & (whiteSides | (squaresOfRank[RANK_3] & south(whiteSides & whiteFree)));
-    state->weakPawns[WHITE] = white & ~(south(whiteSafe) | whiteSides | span[WHITE]);
-    const Bitboard blackFree = ~(pawns | state->pawnAttacks[WHITE]);
-    const Bitboard blackSafe =
-        blackFree & (blackSides | (squaresOfRank[RANK_6] & north(blackSides & blackFree)));
-    state->weakPawns[BLACK] = black & ~(north(blackSafe) | blackSides | span[BLACK]);
-
-    state->weakSquares[WHITE] = state->frontSpan[WHITE] &
-                                ~(state->rearSpan[BLACK] | span[WHITE] | pawns) &
-                                weakOutpostSquareCandidates[WHITE];
-    state->weakSquares[BLACK] = state->frontSpan[BLACK] &
-                                ~(state->rearSpan[WHITE] | span[BLACK] | pawns) &
-                                weakOutpostSquareCandidates[BLACK];
-
-    state->candidatePawns[WHITE] = white & ~state->passedPawns[WHITE] & (whiteSides | span[WHITE]) &
-                                   ~(state->rearSpan[WHITE] | state->frontSpan[BLACK]);
-    state->candidatePawns[BLACK] = black & ~state->passedPawns[BLACK] & (blackSides | span[BLACK]) &
-                                   ~(state->rearSpan[BLACK] | state->frontSpan[WHITE]);
-
-    state->hiddenPassers[WHITE] = white & (squaresOfRank[RANK_5] | squaresOfRank[RANK_6]) &
-                                  south(black) & state->pawnAttacks[WHITE] &
-                                  ~(span[BLACK] | blackSides);
-    state->hiddenPassers[BLACK] = black & (squaresOfRank[RANK_4] | squaresOfRank[RANK_3]) &
-                                  north(white) & state->pawnAttacks[BLACK] &
-                                  ~(span[WHITE] | whiteSides);
+    Bitboard span[2];
+    for (int color = 0; color < 2; color++) {
+        const Bitboard own = pawnsOf(position, color);
+        state->frontSpan[color] = fillForward(own, color);
+        state->rearSpan[color] = fillBackward(backward(own, color), color);
+        state->pawnAttacks[color] = pawnCaptures(own, color);
+        span[color] = pawnCaptures(state->frontSpan[color], color);
+        state->doubledPawns[color] = own & state->rearSpan[color];
+    }
 
     for (int color = 0; color < 2; color++) {
+        const int other = opponent(color);
+        const Bitboard own = pawnsOf(position, color);
+        const Bitboard enemy = pawnsOf(position, other);
+        const Bitboard ownSides = sides(own);
+
+        state->passedPawns[color] =
+            own & ~(span[other] | state->rearSpan[color] | state->frontSpan[other]);
+
+        // A pawn is weak when no own pawn stands beside it or can come to
+        // its aid from behind, and it cannot safely step up beside an own
+        // pawn.
+        const Bitboard free = ~(pawns | state->pawnAttacks[other]);
+        const Bitboard safe =
+            free & (ownSides | (rankOf(RANK_3, color) & backward(ownSides & free, color)));
+        state->weakPawns[color] = own & ~(backward(safe, color) | ownSides | span[color]);
+
+        state->weakSquares[color] = state->frontSpan[color] &
+                                    ~(state->rearSpan[other] | span[color] | pawns) &
+                                    weakOutpostSquareCandidates[color];
+
+        state->candidatePawns[color] = own & ~state->passedPawns[color] & (ownSides | span[color]) &
+                                       ~(state->rearSpan[color] | state->frontSpan[other]);
+
+        state->hiddenPassers[color] = own & (rankOf(RANK_5, color) | rankOf(RANK_6, color)) &
+                                      backward(enemy, color) & state->pawnAttacks[color] &
+                                      ~(span[other] | sides(enemy));
+
         state->hasPasserPotential[color] =
             (state->passedPawns[color] | state->candidatePawns[color] |
              state->hiddenPassers[color]) != 0;
+
+        // Squares both of whose forward diagonal neighbours hold protected
+        // enemy pawns: a weak pawn there or behind can never be freed by a
+        // pawn push.
+        const Bitboard enemyChain = enemy & state->pawnAttacks[other];
+        const Bitboard blocked = bothForwardDiagonalsIn(enemyChain, color) & ~span[color];
+        state->fixedPawnSquares[color] = fillBackward(blocked, color);
+
+        const Bitboard empty = ~pawns;
+        const Bitboard step = forward(own, color) & empty;
+        const Bitboard doubleStep =
+            forward(step & rankOf(RANK_3, color) & ~state->pawnAttacks[other], color) & empty;
+        const Bitboard safeStep = ~state->pawnAttacks[other] | state->pawnAttacks[color];
+        state->pawnAttackableSquares[color] =
+            pawnCaptures(own | (step & safeStep) | (doubleStep & safeStep), color);
     }
-
-    // Squares both of whose forward diagonal neighbours hold protected enemy
-    // pawns: a weak pawn there or behind can never be freed by a pawn push.
-    const Bitboard blackChain = black & state->pawnAttacks[BLACK];
-    const Bitboard whiteBlocked =
-        (blackChain >> 7) & nonA & (blackChain >> 9) & nonH & ~span[WHITE];
-    state->fixedPawnSquares[WHITE] = fillSouth(whiteBlocked);
-    const Bitboard whiteChain = white & state->pawnAttacks[WHITE];
-    const Bitboard blackBlocked =
-        (whiteChain << 9) & nonA & (whiteChain << 7) & nonH & ~span[BLACK];
-    state->fixedPawnSquares[BLACK] = fillNorth(blackBlocked);
-
-    const Bitboard empty = ~pawns;
-    const Bitboard whiteStep = north(white) & empty;
-    const Bitboard whiteDouble =
-        north(whiteStep & squaresOfRank[RANK_3] & ~state->pawnAttacks[BLACK]) & empty;
-    const Bitboard whiteSafeStep = ~state->pawnAttacks[BLACK] | state->pawnAttacks[WHITE];
-    state->pawnAttackableSquares[WHITE] =
-        whiteCaptures(white | (whiteStep & whiteSafeStep) | (whiteDouble & whiteSafeStep));
-    const Bitboard blackStep = south(black) & empty;
-    const Bitboard blackDouble =
-        south(blackStep & squaresOfRank[RANK_6] & ~state->pawnAttacks[WHITE]) & empty;
-    const Bitboard blackSafeStep = ~state->pawnAttacks[WHITE] | state->pawnAttacks[BLACK];
-    state->pawnAttackableSquares[BLACK] =
-        blackCaptures(black | (blackStep & blackSafeStep) | (blackDouble & blackSafeStep));
 }
 
 // The pawn-structure points of the analysis in the state.
@@ -130,25 +148,21 @@ void evaluatePawnStructure(const Position* position, EvaluationState* state) {
         for (Bitboard weak = state->weakPawns[color]; weak != 0;) {
             const int square = getNextSquare(&weak);
             const Bitboard bit = minValue[square];
+            // No enemy pawn in front: heavy pieces attack it down the file.
             const bool open = ((state->frontSpan[other] | state->doubledPawns[color]) & bit) == 0;
             const bool fixed = (state->fixedPawnSquares[color] & bit) != 0;
-            if ((own & companionFiles[square]) == 0) {
-                opening -= open ? PAWN_MALUS_ISOLATED_ON_OPEN_FILE : PAWN_MALUS_ISOLATED_OPENING;
-                endgame -= PAWN_MALUS_ISOLATED_ENDGAME;
-                if (fixed) {
-                    opening -= PAWN_MALUS_ISOLATED_FIXED_OPENING;
-                    endgame -= PAWN_MALUS_ISOLATED_FIXED_ENDGAME;
-                }
-            } else {
-                opening -= open ? PAWN_MALUS_BACKWARD_ON_OPEN_FILE : PAWN_MALUS_BACKWARD_OPENING;
-                endgame -= PAWN_MALUS_BACKWARD_ENDGAME;
-                if (fixed) {
-                    opening -= PAWN_MALUS_BACKWARD_FIXED_OPENING;
-                    endgame -= PAWN_MALUS_BACKWARD_FIXED_ENDGAME;
-                }
+            const WeakPawnMalus& malus =
+                (own & companionFiles[square]) == 0 ? ISOLATED_MALUS : BACKWARD_MALUS;
+            opening -= open ? malus.onOpenFile : malus.opening;
+            endgame -= malus.endgame;
+            if (fixed) {
+                opening -= malus.fixedOpening;
+                endgame -= malus.fixedEndgame;
             }
         }
 
+        // A candidate counts when its supporters and protectors outnumber the
+        // enemy pawns that stop or attack it.
         for (Bitboard candidates = state->candidatePawns[color]; candidates != 0;) {
             const int square = getNextSquare(&candidates);
             const int supporters = popCount(own & candidateSupporters[color][square]);

@@ -7,6 +7,8 @@
 
 namespace {
 
+// Mobility by the number of reachable safe squares: a piece with few moves
+// is easily hunted and does little; beyond a point more squares add nothing.
 constexpr int KNIGHT_MOBILITY_OPENING[17] = {-22, -14, -8, -4, 0,  4,  8,  11, 13,
                                              13,  13,  13, 13, 13, 13, 13, 13};
 constexpr int KNIGHT_MOBILITY_ENDGAME[17] = {-22, -14, -8, -4, 0, 3, 5, 6, 6,
@@ -23,28 +25,37 @@ constexpr int QUEEN_MOBILITY[36] = {-18, -13, -9, -6, -4, -3, -2, -1, 0,  1,  2,
                                     4,   5,   6,  7,  8,  9,  10, 11, 12, 12, 12, 12,
                                     12,  12,  12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
 
+// Weight of a piece that reaches the enemy king's zone.
 constexpr int KNIGHT_BONUS_ATTACK = 20;
 constexpr int BISHOP_BONUS_ATTACK = 20;
 constexpr int ROOK_BONUS_ATTACK = 40;
 constexpr int QUEEN_BONUS_ATTACK = 80;
+// Own pawns and protected enemy pawns on the bishop's forward diagonals.
 constexpr int BISHOP_MALUS_BLOCKER[3] = {0, 8, 20};
 constexpr int BISHOP_MALUS_TRAPPED = 100;
 constexpr int BISHOP_MALUS_BLOCKED = 50;
+// A rook without own pawns on its file can use it; more so towards the king.
 constexpr int ROOK_BONUS_ON_OPEN_FILE = 20;
 constexpr int ROOK_BONUS_ON_SEMIOPEN_FILE = 10;
 constexpr int ROOK_BONUS_KING_FILE = 20;
 constexpr int ROOK_BONUS_LATERAL_KING_FILE = 10;
+// A rook shut in at the edge by its own king or pawns.
 constexpr int ROOK_MALUS_BLOCKED = 48;
 constexpr int ROOK_MALUS_SQUEEZED = 12;
+// On the seventh it attacks pawns at home and confines the king.
 constexpr int ROOK_BONUS_ON_SEVENTH_RANK_OPENING = 20;
 constexpr int ROOK_BONUS_ON_SEVENTH_RANK_ENDGAME = 40;
 constexpr int QUEEN_BONUS_ON_SEVENTH_RANK_OPENING = 10;
 constexpr int QUEEN_BONUS_ON_SEVENTH_RANK_ENDGAME = 20;
+// A rook in front of its own passer, with the enemy rook behind it, can
+// neither support the pawn nor leave it.
 constexpr int ROOK_MALUS_BLOCKING_PASSER = 90;
+// A knight stops an edge passer worst.
 constexpr int KNIGHT_MALUS_AGAINST_PASSER[8] = {12, 8, 5, 3, 3, 5, 8, 12};
+// The enemy's pawn rank as seen from each colour's seventh rank.
 constexpr int seventhRankByColor[2] = {6, 1};
-constexpr int SPACE_BONUS_WEIGHT[16] = {0, 2, 5, 8, 11, 14, 17, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
+// The last entry of the outpost curve.
 constexpr int MAX_OUTPOST_INDEX = 127;
 
 inline int clampOutpostIndex(int index) {
@@ -53,6 +64,8 @@ inline int clampOutpostIndex(int index) {
 
 }  // namespace
 
+// The distance of the colour's king on a to an enemy pawn on b; a king on
+// the pawn's way counts only the file distance, the pawn walks towards it.
 int pawnDefenderDistance(int a, int color, int b) {
     if (color == WHITE ? rank(b) < rank(a) : rank(b) > rank(a)) return distance(a, b);
     return _horizontalDistance[a][b];
@@ -67,11 +80,13 @@ inline int weakSquareIndex(const EvaluationState* state, Bitboard attacks, int s
     return (state->weakSquares[other] & minValue[square]) != 0 ? 2 : 0;
 }
 
+// Safe squares, and enemy men it can take without a pawn taking back.
 inline int mobilityCount(const EvaluationState* state, Bitboard attacks, int color) {
     return popCount(attacks & state->mobilityArea[color]) +
            popCount(attacks & state->unprotectedMen[opponent(color)]);
 }
 
+// Only where king safety is weighed at all: the attackers' count and weight.
 inline void countKingAttack(EvaluationState* state, Bitboard attacks, int color, int bonus) {
     const int other = opponent(color);
     if (state->evaluateKingSafety[other] && (attacks & state->kingZone[other]) != 0) {
@@ -80,6 +95,8 @@ inline void countKingAttack(EvaluationState* state, Bitboard attacks, int color,
     }
 }
 
+// Worth something only with enemy pawns still there or the king cut off on
+// the eighth rank.
 inline bool onSeventhRank(const Position* position, int square, int color) {
     if (relativeRank(square, color) != RANK_7) return false;
     const int other = opponent(color);
@@ -92,6 +109,7 @@ void evaluateQueen(const Position* position, EvaluationState* state, int square)
     const Bitboard attacks = getMagicQueenMoves(square, position->allPieces);
     const int n = mobilityCount(state, attacks, color);
     const int outpost = clampOutpostIndex(2 * popCount(attacks & state->weakSquares[other]));
+    // A queen near the enemy king threatens mate.
     const int closeness = 14 - _taxiDistance[square][position->king[other]];
 
     state->openingPoints[color] += closeness + QUEEN_MOBILITY[n] + expoValue[outpost];
@@ -101,6 +119,7 @@ void evaluateQueen(const Position* position, EvaluationState* state, int square)
         state->endgamePoints[color] += QUEEN_BONUS_ON_SEVENTH_RANK_ENDGAME;
     }
     countKingAttack(state, attacks, color, QUEEN_BONUS_ATTACK);
+    // Pieces in the enemy half count towards the space term.
     if ((attackingRealm[color] & minValue[square]) != 0) state->spacePoints[color] += 3;
 }
 
@@ -112,6 +131,8 @@ void evaluateBishop(const Position* position, EvaluationState* state, int square
         getMagicBishopMoves(square, position->allPieces & ~position->piecesOfType[QUEEN | color]);
     const int n = mobilityCount(state, attacks, color);
 
+    // Outpost: out of reach of enemy pawns, protected by an own pawn, eyeing
+    // weak squares.
     int index = ((state->pawnAttackableSquares[other] & bit) == 0 ? 2 : 0) +
                 ((state->pawnAttacks[color] & bit) != 0 ? 2 : 0) +
                 weakSquareIndex(state, attacks, square, other);
@@ -171,6 +192,7 @@ void evaluateKnight(const Position* position, EvaluationState* state, int square
     state->endgamePoints[color] += KNIGHT_MOBILITY_ENDGAME[n] + expoValue[index];
     countKingAttack(state, attacks, color, KNIGHT_BONUS_ATTACK);
 
+    // A knight is a poor stopper of passers, worse with its king far away.
     for (Bitboard passers = state->passedPawns[other]; passers != 0;) {
         const int pawn = getNextSquare(&passers);
         state->endgamePoints[color] -= KNIGHT_MALUS_AGAINST_PASSER[file(pawn)] +
@@ -178,46 +200,46 @@ void evaluateKnight(const Position* position, EvaluationState* state, int square
     }
 }
 
-void evaluateBishopPatterns(const Position* position, EvaluationState* state) {
-    const Bitboard* type = position->piecesOfType;
-    auto on = [](Bitboard set, int square) { return (set & minValue[square]) != 0; };
-    auto penalize = [state](int color, int malus) {
+// A bishop and the pawn that shuts it in, on White's squares; Black's are
+// their mirror images.
+struct BishopTrap {
+    int bishop;
+    int pawn;
+};
+
+// Caught behind an enemy pawn on the enemy's side, it can only get out by
+// giving itself up.
+constexpr BishopTrap TRAPPED_BISHOPS[4] = {{A7, B6}, {B8, C7}, {H7, G6}, {G8, F7}};
+// Shut out of the game by an enemy pawn on its diagonal.
+constexpr BishopTrap BLOCKED_BISHOPS[2] = {{A6, B5}, {H6, G5}};
+// At home behind an own centre pawn that cannot advance.
+constexpr BishopTrap HEMMED_BISHOPS[2] = {{C1, D2}, {F1, E2}};
+
+void evaluateBishopPatterns(const Position* position, EvaluationState* state, int color) {
+    const Bitboard bishops = position->piecesOfType[BISHOP | color];
+    if (bishops == 0) return;
+    const Bitboard ownPawns = pawnsOf(position, color);
+    const Bitboard enemyPawns = pawnsOf(position, opponent(color));
+    const int mirror = color == WHITE ? 0 : 56;
+    auto on = [mirror](Bitboard set, int square) { return (set & minValue[square ^ mirror]) != 0; };
+    auto anyCaught = [&](const BishopTrap* traps, int count, Bitboard pawns) {
+        for (int i = 0; i < count; i++) {
+            if (on(bishops, traps[i].bishop) && on(pawns, traps[i].pawn)) return true;
+        }
+        return false;
+    };
+    auto penalize = [state, color](int malus) {
         state->openingPoints[color] -= malus;
         state->endgamePoints[color] -= malus;
     };
 
-    const Bitboard whiteBishops = type[WHITE_BISHOP], blackBishops = type[BLACK_BISHOP];
-    const Bitboard whitePawns = type[WHITE_PAWN], blackPawns = type[BLACK_PAWN];
-    if (whiteBishops != 0) {
-        if ((on(whiteBishops, A7) && on(blackPawns, B6)) ||
-            (on(whiteBishops, B8) && on(blackPawns, C7)) ||
-            (on(whiteBishops, H7) && on(blackPawns, G6)) ||
-            (on(whiteBishops, G8) && on(blackPawns, F7))) {
-            penalize(WHITE, BISHOP_MALUS_TRAPPED);
-        }
-        if ((on(whiteBishops, A6) && on(blackPawns, B5)) ||
-            (on(whiteBishops, H6) && on(blackPawns, G5))) {
-            penalize(WHITE, BISHOP_MALUS_BLOCKED);
-        }
-        if ((on(whiteBishops, C1) && on(whitePawns, D2) && on(position->allPieces, D3)) ||
-            (on(whiteBishops, F1) && on(whitePawns, E2) && on(position->allPieces, E3))) {
-            penalize(WHITE, BISHOP_MALUS_BLOCKED);
-        }
-    }
-    if (blackBishops != 0) {
-        if ((on(blackBishops, A2) && on(whitePawns, B3)) ||
-            (on(blackBishops, B1) && on(whitePawns, C2)) ||
-            (on(blackBishops, H2) && on(whitePawns, G3)) ||
-            (on(blackBishops, G1) && on(whitePawns, F2))) {
-            penalize(BLACK, BISHOP_MALUS_TRAPPED);
-        }
-        if ((on(blackBishops, A3) && on(whitePawns, B4)) ||
-            (on(blackBishops, H3) && on(whitePawns, G4))) {
-            penalize(BLACK, BISHOP_MALUS_BLOCKED);
-        }
-        if ((on(blackBishops, C8) && on(blackPawns, D7) && on(position->allPieces, D6)) ||
-            (on(blackBishops, F8) && on(blackPawns, E7) && on(position->allPieces, E6))) {
-            penalize(BLACK, BISHOP_MALUS_BLOCKED);
+    if (anyCaught(TRAPPED_BISHOPS, 4, enemyPawns)) penalize(BISHOP_MALUS_TRAPPED);
+    if (anyCaught(BLOCKED_BISHOPS, 2, enemyPawns)) penalize(BISHOP_MALUS_BLOCKED);
+    for (const BishopTrap& trap : HEMMED_BISHOPS) {
+        if (on(bishops, trap.bishop) && on(ownPawns, trap.pawn) &&
+            on(position->allPieces, trap.pawn + 8)) {
+            penalize(BISHOP_MALUS_BLOCKED);
+            break;
         }
     }
 }
@@ -285,6 +307,8 @@ void evaluateRook(const Position* position, EvaluationState* state, int square) 
 
     if ((attackingRealm[color] & bit) != 0) state->spacePoints[color] += 1;
 
+    // Against minor pieces only the rook is the stronger piece, the more so
+    // with a passer to escort.
     if (position->piecesOfType[ROOK | other] == 0 && ownPawns != 0) {
         if (state->passedPawns[color] != 0) {
             state->openingPoints[color] += 25;
@@ -303,21 +327,13 @@ void evaluatePieces(const Position* position, EvaluationState* state) {
     while (pieces != 0) {
         const int square = getNextSquare(&pieces);
         switch (pieceType(position->piece[square])) {
-            case QUEEN:
-                evaluateQueen(position, state, square);
-                break;
-            case ROOK:
-                evaluateRook(position, state, square);
-                break;
-            case BISHOP:
-                evaluateBishop(position, state, square);
-                break;
-            case KNIGHT:
-                evaluateKnight(position, state, square);
-                break;
-            default:
-                break;
+            case QUEEN: evaluateQueen(position, state, square); break;
+            case ROOK: evaluateRook(position, state, square); break;
+            case BISHOP: evaluateBishop(position, state, square); break;
+            case KNIGHT: evaluateKnight(position, state, square); break;
+            default: break;
         }
     }
-    evaluateBishopPatterns(position, state);
+    evaluateBishopPatterns(position, state, WHITE);
+    evaluateBishopPatterns(position, state, BLACK);
 }

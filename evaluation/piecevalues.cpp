@@ -20,6 +20,9 @@ inline int largerOf(int a, int b) { return a > b ? a : b; }
 
 }  // namespace
 
+// Centralised pieces reach more squares; knights on the edge and pieces left
+// on the back rank do little; the king hides in the opening and centralises
+// in the endgame.
 void initializePieceSquareValues() {
     static constexpr int pawnFile[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
     static constexpr int knightCentre[8] = {-4, -2, 0, 1, 1, 0, -2, -4};
@@ -85,6 +88,7 @@ void initializePieceSquareValues() {
     }
 }
 
+// The exchange evaluation needs one value per piece: the larger of its two.
 void initializeBasicValues() {
     for (int code = 0; code < 16; code++) {
         int value = 0;

@@ -33,17 +33,16 @@ constexpr int PASSED_PAWN_DEFENDERDIST_WEIGHT_INSIDE = 13;
 
 void initializeFixedMasks() {
     centralFiles = squaresOfFile[FILE_D] | squaresOfFile[FILE_E];
+    // Black's masks mirror White's top to bottom.
     attackingRealm[WHITE] = squaresOfRank[RANK_5] | squaresOfRank[RANK_6] | squaresOfRank[RANK_7] |
                             squaresOfRank[RANK_8];
-    attackingRealm[BLACK] = squaresOfRank[RANK_1] | squaresOfRank[RANK_2] | squaresOfRank[RANK_3] |
-                            squaresOfRank[RANK_4];
     rookTraps[WHITE] = minValue[A1] | minValue[B1] | minValue[C1] | minValue[A2] | minValue[B2] |
                        minValue[F1] | minValue[G1] | minValue[H1] | minValue[G2] | minValue[H2];
-    rookTraps[BLACK] = getFlippedBitboard(rookTraps[WHITE]);
     weakOutpostSquareCandidates[WHITE] = minValue[C3] | minValue[D3] | minValue[E3] | minValue[F3] |
                                          minValue[C4] | minValue[D4] | minValue[E4] | minValue[F4];
-    weakOutpostSquareCandidates[BLACK] = minValue[C5] | minValue[D5] | minValue[E5] | minValue[F5] |
-                                         minValue[C6] | minValue[D6] | minValue[E6] | minValue[F6];
+    attackingRealm[BLACK] = getFlippedBitboard(attackingRealm[WHITE]);
+    rookTraps[BLACK] = getFlippedBitboard(rookTraps[WHITE]);
+    weakOutpostSquareCandidates[BLACK] = getFlippedBitboard(weakOutpostSquareCandidates[WHITE]);
 }
 
 void initializeSquareGeometry() {
@@ -71,38 +70,29 @@ void initializeSquareGeometry() {
 
 void initializePawnTables() {
     for (int square = 0; square < 64; square++) {
-        const int r = rank(square);
         for (int color = 0; color < 2; color++) {
-            passedPawnCorridor[color][square] = 0;
-            passedPawnRectangle[color][square] = 0;
-            candidateDefenders[color][square] = 0;
-            candidateSupporters[color][square] = 0;
-        }
-        for (int other = 0; other < 64; other++) {
-            const Bitboard bit = minValue[other];
-            const int otherRank = rank(other);
-            if (file(other) == file(square)) {
-                if (otherRank > r) passedPawnCorridor[WHITE][square] |= bit;
-                if (otherRank < r) passedPawnCorridor[BLACK][square] |= bit;
-            }
-            if (otherRank >= r && distance(square, other) <= 7 - r) {
-                passedPawnRectangle[WHITE][square] |= bit;
-            }
-            if (otherRank <= r && distance(square, other) <= r) {
-                passedPawnRectangle[BLACK][square] |= bit;
-            }
-            if ((companionFiles[square] & bit) != 0) {
-                if (otherRank > r) {
-                    candidateDefenders[WHITE][square] |= bit;
-                } else {
-                    candidateSupporters[WHITE][square] |= bit;
+            const int r = relativeRank(square, color);
+            Bitboard corridor = 0, rectangle = 0, defenders = 0, supporters = 0;
+            for (int other = 0; other < 64; other++) {
+                const Bitboard bit = minValue[other];
+                const bool ahead = relativeRank(other, color) > r;
+                if (file(other) == file(square) && ahead) corridor |= bit;
+                // The squares from which the enemy king catches the pawn.
+                if (relativeRank(other, color) >= r && distance(square, other) <= 7 - r) {
+                    rectangle |= bit;
                 }
-                if (otherRank < r) {
-                    candidateDefenders[BLACK][square] |= bit;
-                } else {
-                    candidateSupporters[BLACK][square] |= bit;
+                if ((companionFiles[square] & bit) != 0) {
+                    if (ahead) {
+                        defenders |= bit;
+                    } else {
+                        supporters |= bit;
+                    }
                 }
             }
+            passedPawnCorridor[color][square] = corridor;
+            passedPawnRectangle[color][square] = rectangle;
+            candidateDefenders[color][square] = defenders;
+            candidateSupporters[color][square] = supporters;
         }
     }
 }
@@ -133,6 +123,8 @@ void initializePassedPawnDefenderMalus() {
     }
 }
 
+// The chased king's malus: far from the centre, near a dark corner (0), a
+// light corner (1) or any corner (2), whichever the attacker can mate in.
 void initializeKingChaseMalus() {
     for (int square = 0; square < 64; square++) {
         const int dark = std::min(_taxiDistance[square][A1], _taxiDistance[square][H8]);
@@ -143,6 +135,8 @@ void initializeKingChaseMalus() {
     }
 }
 
+// The outpost curve: every index step is worth about 4% more than the last,
+// so strong squares add up faster than linearly.
 void initializeExpoValues() {
     expoFactor[0] = 1024;
     for (int i = 1; i < 128; i++) expoFactor[i] = expoFactor[i - 1] * 1044 / 1024;
@@ -154,14 +148,12 @@ void initializeExpoValues() {
 void initializeKingAttacks() {
     for (int square = 0; square < 64; square++) {
         const Bitboard zone = getKingMoves(square);
-        kingAttacks[square].pawnAttackers[WHITE] = 0;
-        kingAttacks[square].pawnAttackers[BLACK] = 0;
-        for (int origin = 0; origin < 64; origin++) {
-            if ((generalMoves[WHITE_PAWN][origin] & zone) != 0) {
-                kingAttacks[square].pawnAttackers[WHITE] |= minValue[origin];
-            }
-            if ((generalMoves[BLACK_PAWN][origin] & zone) != 0) {
-                kingAttacks[square].pawnAttackers[BLACK] |= minValue[origin];
+        for (int color = 0; color < 2; color++) {
+            kingAttacks[square].pawnAttackers[color] = 0;
+            for (int origin = 0; origin < 64; origin++) {
+                if ((generalMoves[PAWN | color][origin] & zone) != 0) {
+                    kingAttacks[square].pawnAttackers[color] |= minValue[origin];
+                }
             }
         }
     }

@@ -21,6 +21,14 @@ namespace {
 
 constexpr Bitboard rookFiles() { return 0x8181818181818181ULL; }
 
+// The pawn of the set on the highest relative rank, the h-file one of two
+// on that rank; so a position and its colour mirror pick the same pawn.
+int mostAdvancedPawn(Bitboard pawns, int color) {
+    if (color == WHITE) return getNextSquare(&pawns);
+    Bitboard mirrored = getFlippedBitboard(pawns);
+    return getNextSquare(&mirrored) ^ 56;
+}
+
 bool pawnsOnFiles(Bitboard pawns, int fileA, int fileB) {
     return (pawns & squaresOfFile[fileA]) != 0 && (pawns & squaresOfFile[fileB]) != 0;
 }
@@ -45,10 +53,14 @@ int queenChances(const Position* position, int color, int pS, int mS, int mO) {
     const int enemyQueens = getPieceCount(position, QUEEN | other);
     const int enemyRooks = getPieceCount(position, ROOK | other);
 
+    // Queen and two pawns on one wing against a queen: perpetual check.
     if (mS == 1 && pS == 2 && enemyQueens > 0 &&
         (pawnsOnFiles(pawns, FILE_A, FILE_B) || pawnsOnFiles(pawns, FILE_G, FILE_H))) {
         return 12;
     }
+    // With at most one pawn, a queen against heavy pieces or several minor
+    // ones often cannot win; the more so with the enemy king in front of the
+    // pawn.
     if (getPieceCount(position, ROOK | color) == 0 && pS <= 1 && mS <= 2 &&
         getPieceCount(position, QUEEN | color) <= 1) {
         if (pS == 0) {
@@ -76,11 +88,14 @@ int rookChances(const Position* position, int color, int pS, int mS, int pO, int
     const int enemyRooks = getPieceCount(position, ROOK | other);
     const bool enemyBishop = getPieceCount(position, BISHOP | other) > 0;
 
+    // Rook and two pawns on the a and c (or f and h) files: the defence holds
+    // often.
     if (mS == 1 && pS == 2) {
         if (pawnsOnFiles(pawns, FILE_A, FILE_C) || pawnsOnFiles(pawns, FILE_H, FILE_F)) {
             return 12;
         }
     } else if (pS <= 1 && mS <= 2) {
+        // Hardly a pawn: the exchange or a piece up is rarely enough.
         if (rooks == 2) {
             if (pS >= 1) return 16;
             if (enemyQueen) return 2;
@@ -117,18 +132,24 @@ int minorChances(const Position* position, int color, int pS, int mS, int pO, in
     const bool enemyRook = getPieceCount(position, ROOK | other) > 0;
     const int enemyBishops = getPieceCount(position, BISHOP | other);
 
+    // Pawns alone: a rook pawn queens only if it or its king wins the race
+    // to the corner.
     if (mS == 0) {
         if (pS == 0) return 0;
         if ((pawns & ~rookFiles()) == 0) return rookPawnChances(position, color);
         return 16;
     }
 
+    // Without pawns one minor piece more cannot force mate.
     if (pS == 0 && mS - mO <= 1 && bishops <= 1) {
         if (pO >= 1 && mO >= 1 && bishops == 0) return 12;
         return mS >= 2 ? 2 : 1;
     }
+    // The defender gives up a piece for the last pawn.
     if (pS == 1 && mS <= mO) return 2;
 
+    // Bishops only: the pair wins; opposite colours and rook pawns whose
+    // corner the bishop does not cover draw.
     if (knights == 0) {
         const Bitboard ownBishops = position->piecesOfType[BISHOP | color];
         if (mS >= 2 && (ownBishops & lightSquares) != 0 && (ownBishops & darkSquares) != 0) {
@@ -149,6 +170,8 @@ int minorChances(const Position* position, int color, int pS, int mS, int pO, in
         return base;
     }
 
+    // Knights only: two knights cannot mate a bare king, and a knight cannot
+    // drive the king from the corner in front of a rook pawn.
     if (bishops == 0) {
         if (mS == 2) {
             if (pS >= 1) return pS <= mO ? 12 : 16;
@@ -161,8 +184,7 @@ int minorChances(const Position* position, int color, int pS, int mS, int pO, in
             if (pS == 0) return 1;
             if (pS <= mO) return !enemyRook && enemyBishops == 0 ? 12 : 4;
             if ((pawns & ~rookFiles()) == 0) {
-                Bitboard scan = pawns;
-                const int pawn = getNextSquare(&scan);
+                const int pawn = mostAdvancedPawn(pawns, color);
                 const int corner = promotionSquare(pawn, color);
                 if (distance(pawn, corner) == 1 && distance(position->king[other], corner) <= 1) {
                     return 1;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "generators/xorshift.h"
+
 namespace {
 
 using Bitboard = std::uint64_t;
@@ -62,17 +64,12 @@ Bitboard attackSet(int square, Bitboard occupancy, const Direction (&directions)
     return attacks;
 }
 
-// xorshift64*: small, fast and fully determined by its seed.
-std::uint64_t randomState = 0x9E3779B97F4A7C15ULL;
-std::uint64_t nextRandom() {
-    randomState ^= randomState >> 12;
-    randomState ^= randomState << 25;
-    randomState ^= randomState >> 27;
-    return randomState * 0x2545F4914F6CDD1DULL;
-}
+Xorshift64 generator{0x9E3779B97F4A7C15ULL};
 
 // Multipliers with few bits set spread the occupancy bits best.
-std::uint64_t sparseRandom() { return nextRandom() & nextRandom() & nextRandom(); }
+std::uint64_t sparseRandom() {
+    return nextRandom(&generator) & nextRandom(&generator) & nextRandom(&generator);
+}
 
 int bitCount(std::uint64_t value) {
     int count = 0;

@@ -90,8 +90,8 @@ int setHashtableExponent(Hashtable* hashtable, int exponent) {
     if (hashtable->table == nullptr || tableSize != hashtable->tableSize) {
         Hashentry* entries = allocateEntries(tableSize);
         if (entries == nullptr) {
-            logDebug("### Hashtable of %" PRIu64 " entries could not be allocated; it keeps its %"
-                     PRIu64 " entries. ###\n",
+            logDebug("### Hashtable of %" PRIu64
+                     " entries could not be allocated; it keeps its %" PRIu64 " entries. ###\n",
                      tableSize, hashtable->tableSize);
             return -1;
         }

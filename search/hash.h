@@ -33,7 +33,7 @@ struct Hashtable {
     Relaxed<std::uint64_t> entriesUsed;  // entries given the current date
     std::uint64_t hashMask;              // 2^exponent - 1
     int exponent;
-    Relaxed<std::uint8_t> date;          // 0 to 15
+    Relaxed<std::uint8_t> date;  // 0 to 15
 };
 
 // Table of the Variations set up outside a search; no search uses it.
@@ -53,9 +53,15 @@ inline std::uint64_t _getHashData(int value, int importance, int moveDepth, int 
            static_cast<std::uint64_t>(static_cast<std::uint8_t>(flag)) << 56;
 }
 
-inline int getHashentryValue(std::uint64_t data) { return static_cast<std::int16_t>(data & 0xFFFF); }
-inline int getHashentryImportance(std::uint64_t data) { return static_cast<int>((data >> 16) & 0xFF); }
-inline int getHashentryMoveDepth(std::uint64_t data) { return static_cast<std::int8_t>((data >> 24) & 0xFF); }
+inline int getHashentryValue(std::uint64_t data) {
+    return static_cast<std::int16_t>(data & 0xFFFF);
+}
+inline int getHashentryImportance(std::uint64_t data) {
+    return static_cast<int>((data >> 16) & 0xFF);
+}
+inline int getHashentryMoveDepth(std::uint64_t data) {
+    return static_cast<std::int8_t>((data >> 24) & 0xFF);
+}
 inline std::uint16_t getHashentryMove(std::uint64_t data) {
     return static_cast<std::uint16_t>((data >> 32) & 0xFFFF);
 }

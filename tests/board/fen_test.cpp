@@ -47,15 +47,16 @@ TEST(ReadFen, FieldsOfValidTexts) {
     };
     const std::vector<Case> cases = {
         {START_FEN, WHITE, 15, NO_SQUARE, 0, 1},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR  w  KQkq  -  0  1", WHITE, 15, NO_SQUARE, 0, 1},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR  w  KQkq  -  0  1", WHITE, 15, NO_SQUARE, 0,
+         1},
         {"8/8/8/8/8/8/8/8 w - - 0 1", WHITE, 0, NO_SQUARE, 0, 1},
         {"8/8/8/8/8/8/8/8 b KK - 3 9", BLACK, 1, NO_SQUARE, 3, 9},
         {"8/8/8/8/8/8/8/8 b KQ-k - 0 1", BLACK, 4, NO_SQUARE, 0, 1},
         {"8/8/8/8/8/8/8/8 bkq - 0 1", BLACK, 12, NO_SQUARE, 0, 1},  // castling right after the side
         {"8/8/8/8/8/8/8/8 b - e3 0 1", BLACK, 0, E3, 0, 1},
         {"8/8/8/8/8/8/8/8 w - h6 0 1", WHITE, 0, H6, 0, 1},
-        {"8/8/8/8/8/8/8/8 w - e30 1", WHITE, 0, E3, 0, 1},  // the clock may follow directly
-        {"8/8/8/8/8/8/8/8 w - e3 0 1", WHITE, 0, E3, 0, 1},   // the side does not matter here
+        {"8/8/8/8/8/8/8/8 w - e30 1", WHITE, 0, E3, 0, 1},   // the clock may follow directly
+        {"8/8/8/8/8/8/8/8 w - e3 0 1", WHITE, 0, E3, 0, 1},  // the side does not matter here
         {"8/8/8/8/8/8/8/8 w - - 5 ", WHITE, 0, NO_SQUARE, 5, 0},
         {"8/8/8/8/8/8/8/8 w - - 5 -3", WHITE, 0, NO_SQUARE, 5, -3},
         {"8/8/8/8/8/8/8/8 w - - 5 +7x", WHITE, 0, NO_SQUARE, 5, 7},
@@ -92,9 +93,16 @@ TEST(ReadFen, BoardField) {
         {"4P/8/8/8/8/8/8/8", 0, {{E8, WHITE_PAWN}}},
         {"44/8/8/8/8/8/8/8", 0, {}},
         {"8888/8/8/8/8/8/8/8", 0, {}},
-        {"p/1p/2p/3p/4p/5p/6p/7p", 0,
-         {{A8, BLACK_PAWN}, {B7, BLACK_PAWN}, {C6, BLACK_PAWN}, {D5, BLACK_PAWN},
-          {E4, BLACK_PAWN}, {F3, BLACK_PAWN}, {G2, BLACK_PAWN}, {H1, BLACK_PAWN}}},
+        {"p/1p/2p/3p/4p/5p/6p/7p",
+         0,
+         {{A8, BLACK_PAWN},
+          {B7, BLACK_PAWN},
+          {C6, BLACK_PAWN},
+          {D5, BLACK_PAWN},
+          {E4, BLACK_PAWN},
+          {F3, BLACK_PAWN},
+          {G2, BLACK_PAWN},
+          {H1, BLACK_PAWN}}},
         {"8P/8/8/8/8/8/8/8", -1, {}},
         {"53P/8/8/8/8/8/8/8", -1, {}},
         {"K7/8/8/8/8/8/8/8/P", -1, {{A8, WHITE_KING}}},
@@ -169,7 +177,8 @@ TEST(ReadFen, ErrorsLeaveLaterFieldsAlone) {
 TEST(ReadFen, EveryPrefixAndRandomTextIsReadSafely) {
     // Cut anywhere, a text must not be read beyond its end; only the cuts
     // after the half-move clock's blank are complete.
-    const std::string full = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 10 42";
+    const std::string full =
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 10 42";
     const size_t clockEnd = full.rfind(' ');
     for (size_t length = 0; length <= full.size(); length++) {
         const std::string prefix = full.substr(0, length);
@@ -185,7 +194,8 @@ TEST(ReadFen, EveryPrefixAndRandomTextIsReadSafely) {
         Position position = filledPosition();
         const int result = readFen(text.c_str(), &position);
         ASSERT_TRUE(result == 0 || result == -1) << text;
-        for (int content : position.piece) ASSERT_TRUE(content == NO_PIECE || (content >= 4 && content <= 15));
+        for (int content : position.piece)
+            ASSERT_TRUE(content == NO_PIECE || (content >= 4 && content <= 15));
         if (result == 0) {
             ASSERT_TRUE(position.activeColor == WHITE || position.activeColor == BLACK);
             ASSERT_LE(position.castlingRights, 15);
@@ -248,22 +258,22 @@ TEST(ReadPlayableFen, AcceptsAndRejects) {
     const std::vector<Case> cases = {
         {START_FEN, 0},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
-        {"4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", 0},           // the side to move may be in check
+        {"4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", 0},            // the side to move may be in check
         {"QQQQQQQQ/QQQQQQQ1/8/8/8/8/8/K6k b - - 0 1", 0},  // 15 queens still fit their counter
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", -1},  // unreadable
         {"8/8/8/8/8/8/8/8 w - - 0 1", -1},
         {"4k3/8/8/8/8/8/8/8 w - - 0 1", -1},
         {"4k3/8/8/8/8/8/8/2K1K3 w - - 0 1", -1},
         {"4kk2/8/8/8/8/8/8/4K3 w - - 0 1", -1},
-        {"8/8/8/8/8/8/8/4Kk2 w - - 0 1", -1},              // kings side by side
+        {"8/8/8/8/8/8/8/4Kk2 w - - 0 1", -1},  // kings side by side
         {"8/8/8/8/8/8/5k2/4K3 b - - 0 1", -1},
-        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", -1},           // the side not to move is in check
+        {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", -1},  // the side not to move is in check
         {"4k3/8/8/8/8/8/8/4r1K1 b - - 0 1", -1},
-        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", -1},            // pawn on the last rank
+        {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", -1},  // pawn on the last rank
         {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", -1},
-        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", -1},     // nine pawns
+        {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", -1},  // nine pawns
         {"4k3/8/8/8/8/8/pppppppp/4K3 w - - 0 1", 0},
-        {"QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k b - - 0 1", -1}, // 17 men
+        {"QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/K6k b - - 0 1", -1},  // 17 men
         {"rnbqkbnr/pppppppp/8/8/8/N7/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -1},
     };
     for (const Case& c : cases) {

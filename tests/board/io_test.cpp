@@ -176,7 +176,8 @@ TEST_F(LogDirectory, FileErrors) {
 
 TEST(IoText, PieceTables) {
     initializeEngineForTests();
-    const char names[16] = {'*', 0, 0, 0, 'K', 'k', 'R', 'r', 'N', 'n', 'B', 'b', 'P', 'p', 'Q', 'q'};
+    const char names[16] = {'*', 0,   0,   0,   'K', 'k', 'R', 'r',
+                            'N', 'n', 'B', 'b', 'P', 'p', 'Q', 'q'};
     const char symbols[16] = {0, 0, 0, 0, 'K', 0, 'R', 0, 'N', 0, 'B', 0, 'P', 0, 'Q', 0};
     for (int code = 0; code < 16; code++) {
         EXPECT_EQ(pieceName[code], names[code]) << code;
@@ -190,8 +191,8 @@ TEST(IoText, SquareAndMoveText) {
         int square;
         const char* name;
     };
-    for (const SquareCase& c : std::vector<SquareCase>{
-             {A1, "a1"}, {H1, "h1"}, {E4, "e4"}, {A8, "a8"}, {H8, "h8"}}) {
+    for (const SquareCase& c :
+         std::vector<SquareCase>{{A1, "a1"}, {H1, "h1"}, {E4, "e4"}, {A8, "a8"}, {H8, "h8"}}) {
         char name[SQUARE_NAME_SIZE];
         getSquareName(c.square, name);
         EXPECT_STREQ(name, c.name);
@@ -202,12 +203,9 @@ TEST(IoText, SquareAndMoveText) {
         const char* text;
     };
     const std::vector<MoveCase> moves = {
-        {getOrdinaryMove(E2, E4), "e2-e4"},
-        {getMove(G1, F3, 0, -300), "g1-f3"},
-        {getPackedMove(E7, E8, QUEEN), "e7-e8=Q"},
-        {getPackedMove(H7, H8, KNIGHT), "h7-h8=N"},
-        {getMove(B2, A1, ROOK, 12), "b2-a1=R"},
-        {getPackedMove(A2, A1, BISHOP), "a2-a1=B"},
+        {getOrdinaryMove(E2, E4), "e2-e4"},        {getMove(G1, F3, 0, -300), "g1-f3"},
+        {getPackedMove(E7, E8, QUEEN), "e7-e8=Q"}, {getPackedMove(H7, H8, KNIGHT), "h7-h8=N"},
+        {getMove(B2, A1, ROOK, 12), "b2-a1=R"},    {getPackedMove(A2, A1, BISHOP), "a2-a1=B"},
     };
     for (const MoveCase& c : moves) {
         char text[MOVE_TEXT_SIZE];
@@ -298,8 +296,8 @@ TEST_F(LogDirectory, TestSuiteLine) {
     setGuiMode(false);
     for (const Case& c : cases) {
         initializeModuleIo();
-        const Output output = capture(
-            [&] { dumpPv(c.depth, c.milliseconds, c.line, c.value, c.nodes, c.color); });
+        const Output output =
+            capture([&] { dumpPv(c.depth, c.milliseconds, c.line, c.value, c.nodes, c.color); });
         EXPECT_EQ(output.out, c.expected);
         EXPECT_EQ(readFile(LOG_FILE_NAME), c.expected);
     }
@@ -327,11 +325,16 @@ TEST_F(LogDirectory, DebugDumps) {
         {[] { dumpMove(getMove(E2, E4, 0, 40000)); }, "e2-e4 (-25536)\n"},
         {[&] { dumpBoardValues(values); }, "\n" + board + "\n\n"},
         // a1 is the lower left corner, h8 the upper right.
-        {[] { dumpBitboard((Bitboard{1} << A1) | (Bitboard{1} << H8) | (Bitboard{1} << C2), "set"); },
-         "\n0000000*\n00000000\n00000000\n00000000\n00000000\n00000000\n00*00000\n*0000000\nset\n\n"},
+        {[] {
+             dumpBitboard((Bitboard{1} << A1) | (Bitboard{1} << H8) | (Bitboard{1} << C2), "set");
+         },
+         "\n0000000*\n00000000\n00000000\n00000000\n00000000\n00000000\n00*00000\n*"
+         "0000000\nset\n\n"},
         {[&] { dumpBitboard(0, longTitle.c_str()); },
-         "\n" + std::string("00000000\n") + "00000000\n00000000\n00000000\n00000000\n00000000\n"
-             "00000000\n00000000\n" + longTitle + "\n\n"},
+         "\n" + std::string("00000000\n") +
+             "00000000\n00000000\n00000000\n00000000\n00000000\n"
+             "00000000\n00000000\n" +
+             longTitle + "\n\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(capture(c.dump).out, c.text);

@@ -190,7 +190,8 @@ private:
                 if (scheme < 2) {
                     EXPECT_TRUE(handedOut.insert(low).second) << where << " scheme " << scheme;
                 }
-                if (stage == MG_STAGE_CAPTURES_PURE || (scheme == 0 && stage == MG_STAGE_CAPTURES)) {
+                if (stage == MG_STAGE_CAPTURES_PURE ||
+                    (scheme == 0 && stage == MG_STAGE_CAPTURES)) {
                     EXPECT_FALSE(isQuiet(position, low) && getNewPiece(low) == 0) << where;
                 }
                 const int castlingFailed = makeMove(variation, move);

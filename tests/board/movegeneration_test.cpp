@@ -29,7 +29,6 @@ std::unique_ptr<Variation> variationFrom(const char* fen) {
     return variation;
 }
 
-
 std::string moveText(Move move) {
     std::string text;
     text += static_cast<char>('a' + file(getFromSquare(move)));
@@ -60,8 +59,8 @@ struct Picked {
 std::vector<Picked> pickAll(Movelist* list) {
     std::vector<Picked> picked;
     for (Move move = getNextMove(list); move != NO_MOVE; move = getNextMove(list)) {
-        picked.push_back({moveText(move), getSignedMoveValue(move),
-                          moveGenerationStage[list->currentStage]});
+        picked.push_back(
+            {moveText(move), getSignedMoveValue(move), moveGenerationStage[list->currentStage]});
     }
     return picked;
 }
@@ -107,7 +106,7 @@ Move killer(const Position* position, const std::string& text) {
 
 TEST(MovegenerationScript, SchemesAndOrderingTables) {
     initializeEngineForTests();
-    const int expected[27] = {0, 2, 4, 5, 6, 1, 0, 7, 1, 0, 2, 9, 1, 0,
+    const int expected[27] = {0, 2, 4, 5, 6, 1, 0,  7, 1, 0, 2, 9, 1, 0,
                               3, 1, 0, 2, 4, 8, 10, 6, 1, 0, 2, 8, 1};
     for (int i = 0; i < 27; i++) EXPECT_EQ(moveGenerationStage[i], expected[i]) << i;
     for (int i = 27; i < MOVE_GENERATION_STAGES; i++) EXPECT_EQ(moveGenerationStage[i], 0);
@@ -216,6 +215,44 @@ TEST(MovegenerationOrdering, HistoryValuesOrderQuietMoves) {
     EXPECT_EQ(picked[0].value, 50 - VALUEOFFSET_HISTORY_MOVE);
 }
 
+// The generators read the history entry that the search writes for a move:
+// with more pieces on one side than on the other, an entry taken with the
+// colours' piece counts exchanged would be another one.
+TEST(MovegenerationOrdering, GeneratorsReadTheHistoryIndex) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int stage;  // the safe checks: of the quiescence scheme with checks
+    };
+    const std::vector<Case> cases = {
+        {"4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1", "b1c3", MG_STAGE_QUIET},
+        {"rnb1k3/8/8/8/8/8/8/4K3 b - - 0 1", "b8c6", MG_STAGE_QUIET},
+        {"4k3/8/8/8/8/8/4r3/RN2K3 w - - 0 1", "e1f1", MG_STAGE_ESCAPES},
+        {"4k3/8/8/8/8/8/8/RNB1K3 w - - 0 1", "a1a8", MG_STAGE_SAFE_CHECKS},
+    };
+    for (const Case& c : cases) {
+        auto variation = variationFrom(c.fen);
+        Position* position = &variation->singlePosition;
+        std::vector<std::uint16_t> history(HISTORY_SIZE, 0);
+        history[historyIndex(moveFromText(c.move), position)] = 77;
+        Movelist list;
+        if (c.stage == MG_STAGE_SAFE_CHECKS) {
+            initQuiescenceMovelist(&list, position, &variation->plyInfo[0], history.data(), 0, 0);
+        } else {
+            initStandardMovelist(&list, position, &variation->plyInfo[0], history.data(), NO_MOVE,
+                                 activeKingIsSafe(position) ? 0 : 1);
+        }
+        int handedOut = 0;
+        for (const Picked& p : pickAll(&list)) {
+            if (p.move != c.move) continue;
+            handedOut++;
+            EXPECT_EQ(p.stage, c.stage) << c.fen;
+            EXPECT_EQ(p.value, 77 - VALUEOFFSET_HISTORY_MOVE) << c.fen;
+        }
+        EXPECT_EQ(handedOut, 1) << c.fen;
+    }
+}
+
 TEST(MovegenerationOrdering, HashMoveAndKillersAreHandedOutOnce) {
     struct Case {
         const char* name;
@@ -227,7 +264,10 @@ TEST(MovegenerationOrdering, HashMoveAndKillersAreHandedOutOnce) {
     const std::vector<Case> cases = {
         {"both killers offered", "e2e4", {"g1f3", "d2d4", "b1c3", "a2a3"}, {}, "g1f3 d2d4"},
         {"second killer alone, no ancestors", "", {"g1e2", "d2d4", "b1c3", "a2a3"}, {}, "d2d4"},
-        {"occupied target and hash move skip", "e2e4", {"g1e2", "e2e4", "b1c3", "a2a3"}, {},
+        {"occupied target and hash move skip",
+         "e2e4",
+         {"g1e2", "e2e4", "b1c3", "a2a3"},
+         {},
          "b1c3 a2a3"},
         {"piece no longer there", "", {"g1f3", "", "b1c3", ""}, {0}, "b1c3"},
         {"ancestors alone", "", {"", "", "h2h4", "f2f3"}, {}, "h2h4 f2f3"},
@@ -285,16 +325,15 @@ TEST(MovegenerationOrdering, CaptureStageOrder) {
     };
     const std::vector<Case> cases = {
         // Equal values: higher target first; en passant (-1) last.
-        {"pawn targets and en passant", "4k3/8/8/p1ppP3/1P6/8/8/4K3 w - d6 0 1",
-         "b4c5 b4a5 e5d6"},
+        {"pawn targets and en passant", "4k3/8/8/p1ppP3/1P6/8/8/4K3 w - d6 0 1", "b4c5 b4a5 e5d6"},
         {"two knights on one pawn", "4k3/8/8/3p4/8/2N1N3/8/4K3 w - - 0 1", "e3d5 c3d5"},
-        {"victim before attacker", "4k3/8/8/3q1r2/4P3/8/8/3QK3 w - - 0 1",
-         "e4d5 d1d5 e4f5"},
+        {"victim before attacker", "4k3/8/8/3q1r2/4P3/8/8/3QK3 w - - 0 1", "e4d5 d1d5 e4f5"},
+        // An even exchange loses nothing: not deferred.
+        {"bishop takes a defended knight", "4k3/8/2p5/3n4/8/8/6B1/4K3 w - - 0 1", "g2d5"},
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
-        EXPECT_EQ(pickedMovesOfStage(standardPicks(variation.get()), MG_STAGE_CAPTURES),
-                  c.captures)
+        EXPECT_EQ(pickedMovesOfStage(standardPicks(variation.get()), MG_STAGE_CAPTURES), c.captures)
             << c.name;
     }
 }
@@ -480,6 +519,11 @@ TEST(MovegenerationExchange, ExchangeValues) {
         {"rook behind the taken pawn", "4k3/2p5/8/3pP3/8/8/8/3RK3 w - d6 0 1", "e5d6", 90},
         {"recapture on the last rank promotes", "4k3/R7/8/8/8/8/1p6/n3K3 w - - 0 1", "a7a1",
          330 - (500 + 975 - 90)},
+        // Of two recapturing queens the one on the higher square goes first:
+        // Qd6 would open the file to the rook, so White does not take back,
+        // 90; with Qg1 first it would take back, 0.
+        {"equal recapturers in square order",
+         "1nb5/3rn2k/3Q1p2/2p2P2/1p1P3P/P1p3NB/6RP/R1BK2Q1 b - - 0 1", "c5d4", 90},
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
@@ -519,9 +563,10 @@ TEST(MovegenerationLegality, PseudoLegalAndLegalMoves) {
         {"castling the other way", "5rk1/8/8/8/8/8/8/R3K2R w KQ - 0 1", moveFromText("e1c1"), 1, 1},
         {"castling into check", "6rk/8/8/8/8/8/8/R3K2R w KQ - 0 1", moveFromText("e1g1"), 1, 0},
         {"castling over a man", "4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", moveFromText("e1c1"), 0, 0},
-        {"castling without the right", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", moveFromText("e1g1"), 0, 0},
-        {"pinned bishop leaves the line", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
-         moveFromText("e2d3"), 1, 0},
+        {"castling without the right", "4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", moveFromText("e1g1"), 0,
+         0},
+        {"pinned bishop leaves the line", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", moveFromText("e2d3"),
+         1, 0},
         {"en passant uncovers a rank check", "8/8/8/K2pP2r/8/8/8/7k w - d6 0 1",
          moveFromText("e5d6"), 1, 0},
         {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", moveFromText("e5d6"), 1, 1},
@@ -637,17 +682,32 @@ TEST(MovegenerationResults, GameResults) {
     const std::vector<Case> cases = {
         {"game goes on", START_FEN, {}, "*", ""},
         {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", {}, "1/2-1/2", "Stalemate"},
-        {"black mates", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", {},
-         "0-1", "Black mates"},
+        {"black mates",
+         "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+         {},
+         "0-1",
+         "Black mates"},
         {"white mates", "4R1k1/5ppp/8/8/8/8/8/4R1K1 b - - 0 1", {}, "1-0", "White mates"},
         {"bare kings", "8/8/4k3/8/8/4K3/8/8 w - - 0 1", {}, "1/2-1/2", "Insufficient material"},
-        {"fifty moves", "4k3/8/8/8/8/8/4P3/4K3 w - - 100 80", {}, "1/2-1/2",
+        {"fifty moves",
+         "4k3/8/8/8/8/8/4P3/4K3 w - - 100 80",
+         {},
+         "1/2-1/2",
          "Draw by 50 move rule"},
-        {"mate on the fiftieth move", "4R1k1/5ppp/8/8/8/8/8/4R1K1 b - - 100 80", {}, "1-0",
+        {"mate on the fiftieth move",
+         "4R1k1/5ppp/8/8/8/8/8/4R1K1 b - - 100 80",
+         {},
+         "1-0",
          "White mates"},
-        {"stalemate on the fiftieth move", "7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", {}, "1/2-1/2",
+        {"stalemate on the fiftieth move",
+         "7k/5Q2/6K1/8/8/8/8/8 b - - 100 80",
+         {},
+         "1/2-1/2",
          "Draw by 50 move rule"},
-        {"key 4 and 8 plies back", "4k3/8/8/8/8/8/4P3/4K3 w - - 8 20", {96, 92}, "1/2-1/2",
+        {"key 4 and 8 plies back",
+         "4k3/8/8/8/8/8/4P3/4K3 w - - 8 20",
+         {96, 92},
+         "1/2-1/2",
          "Draw by repetion"},
         {"key 6 plies back only", "4k3/8/8/8/8/8/4P3/4K3 w - - 8 20", {94}, "*", ""},
         {"keys beyond the clock", "4k3/8/8/8/8/8/4P3/4K3 w - - 4 20", {96, 94}, "*", ""},
@@ -697,7 +757,8 @@ TEST(MovegenerationDumps, MovelistDump) {
               "\nmoves:\n1. e2-e4 (0)\n2. e7-e8=Q (-5)\nbad captures\n\n");
 
     // Full lists are cut at the text limit instead of overrunning it.
-    for (int i = 0; i < MAX_MOVES; i++) list.moves[i] = list.badCaptures[i] = getMove(A2, A3, 0, -30000);
+    for (int i = 0; i < MAX_MOVES; i++)
+        list.moves[i] = list.badCaptures[i] = getMove(A2, A3, 0, -30000);
     list.numberOfMoves = list.numberOfBadCaptures = MAX_MOVES;
     testing::internal::CaptureStdout();
     dumpMovelist(&list);
@@ -744,10 +805,19 @@ TEST(MovegenerationCapacities, OddSetUpsStayInsideTheLists) {
         for (int scheme = 0; scheme < 4; scheme++) {
             Movelist list;
             switch (scheme) {
-                case 0: initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory, NO_MOVE, 0); break;
-                case 1: initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory, NO_MOVE, 1); break;
+                case 0:
+                    initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory,
+                                         NO_MOVE, 0);
+                    break;
+                case 1:
+                    initStandardMovelist(&list, position, &variation->plyInfo[0], zeroHistory,
+                                         NO_MOVE, 1);
+                    break;
                 case 2: initCheckMovelist(&list, position, zeroHistory); break;
-                default: initPreQuiescenceMovelist(&list, position, &variation->plyInfo[0], zeroHistory, NO_MOVE, 0); break;
+                default:
+                    initPreQuiescenceMovelist(&list, position, &variation->plyInfo[0], zeroHistory,
+                                              NO_MOVE, 0);
+                    break;
             }
             int handedOut = 0;
             for (Move move = getNextMove(&list); move != NO_MOVE; move = getNextMove(&list)) {

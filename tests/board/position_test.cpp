@@ -31,7 +31,6 @@ std::string fenOf(const Position& position) {
     return text;
 }
 
-
 std::vector<std::string> split(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
@@ -48,7 +47,8 @@ std::vector<std::string> split(const std::string& text) {
 }
 
 // Every field, so that a stale or wrongly updated one shows by name.
-void expectSamePosition(const Position& actual, const Position& expected, const std::string& where) {
+void expectSamePosition(const Position& actual, const Position& expected,
+                        const std::string& where) {
     for (int square = 0; square < 64; square++) {
         EXPECT_EQ(actual.piece[square], expected.piece[square]) << where << " square " << square;
     }
@@ -59,15 +59,21 @@ void expectSamePosition(const Position& actual, const Position& expected, const 
     EXPECT_EQ(actual.halfMoveClock, expected.halfMoveClock) << where;
     EXPECT_EQ(actual.allPieces, expected.allPieces) << where;
     for (int code = 0; code < 16; code++) {
-        EXPECT_EQ(actual.piecesOfType[code], expected.piecesOfType[code]) << where << " code " << code;
+        EXPECT_EQ(actual.piecesOfType[code], expected.piecesOfType[code])
+            << where << " code " << code;
     }
     for (int color = 0; color < 2; color++) {
-        EXPECT_EQ(actual.piecesOfColor[color], expected.piecesOfColor[color]) << where << " " << color;
+        EXPECT_EQ(actual.piecesOfColor[color], expected.piecesOfColor[color])
+            << where << " " << color;
         EXPECT_EQ(actual.king[color], expected.king[color]) << where << " " << color;
-        EXPECT_EQ(actual.numberOfPieces[color], expected.numberOfPieces[color]) << where << " " << color;
-        EXPECT_EQ(actual.numberOfPawns[color], expected.numberOfPawns[color]) << where << " " << color;
-        EXPECT_EQ(actual.openingValue[color], expected.openingValue[color]) << where << " " << color;
-        EXPECT_EQ(actual.endgameValue[color], expected.endgameValue[color]) << where << " " << color;
+        EXPECT_EQ(actual.numberOfPieces[color], expected.numberOfPieces[color])
+            << where << " " << color;
+        EXPECT_EQ(actual.numberOfPawns[color], expected.numberOfPawns[color])
+            << where << " " << color;
+        EXPECT_EQ(actual.openingValue[color], expected.openingValue[color])
+            << where << " " << color;
+        EXPECT_EQ(actual.endgameValue[color], expected.endgameValue[color])
+            << where << " " << color;
     }
     EXPECT_EQ(actual.pieceCount, expected.pieceCount) << where;
     EXPECT_EQ(actual.phaseWeight, expected.phaseWeight) << where;
@@ -138,7 +144,8 @@ std::vector<Move> pseudoLegalMoves(const Position& position) {
         moves.push_back(getOrdinaryMove(homeRank + 4, homeRank + 6));
     }
     if ((position.castlingRights & longRight) &&
-        (occupied & (minValue[homeRank + 1] | minValue[homeRank + 2] | minValue[homeRank + 3])) == 0) {
+        (occupied & (minValue[homeRank + 1] | minValue[homeRank + 2] | minValue[homeRank + 3])) ==
+            0) {
         moves.push_back(getOrdinaryMove(homeRank + 4, homeRank + 2));
     }
     return moves;
@@ -228,7 +235,8 @@ TEST(PositionSetup, BareKingsAndSideToMove) {
     EXPECT_EQ(white.pieceCount, 0u);
     // Rights 0 still contribute their key.
     EXPECT_EQ(white.hashValue, GENERATED_KEYTABLE[WHITE_KING * 64 + E1] ^
-                                   GENERATED_KEYTABLE[BLACK_KING * 64 + E8] ^ GENERATED_KEYTABLE[0]);
+                                   GENERATED_KEYTABLE[BLACK_KING * 64 + E8] ^
+                                   GENERATED_KEYTABLE[0]);
     EXPECT_EQ(black.hashValue, ~white.hashValue);
 }
 
@@ -261,8 +269,8 @@ TEST(PositionSetup, ContradictedRightsAndEnPassantSquaresAreDropped) {
         stripped.castlingRights = 0;
         stripped.enPassantSquare = NO_SQUARE;
         initializePosition(&stripped);
-        std::uint64_t expected = stripped.hashValue ^ GENERATED_KEYTABLE[0] ^
-                                 GENERATED_KEYTABLE[c.castlingRights];
+        std::uint64_t expected =
+            stripped.hashValue ^ GENERATED_KEYTABLE[0] ^ GENERATED_KEYTABLE[c.castlingRights];
         if (c.enPassantSquare != NO_SQUARE) expected ^= GENERATED_KEYTABLE[c.enPassantSquare];
         EXPECT_EQ(position.hashValue, expected) << c.fen;
     }
@@ -361,14 +369,16 @@ TEST(PositionQueries, KingSafetyAndAttackers) {
 
 TEST(PositionDebugging, LegalityIdentityAndFlip) {
     initializeEngineForTests();
-    Position position = positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    Position position =
+        positionFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     EXPECT_EQ(positionIsLegal(&position), 1);
     EXPECT_EQ(positionsAreIdentical(&position, &position), 1);
 
     Position flipped = position;
     flipPosition(&flipped);
     initializePosition(&flipped);
-    EXPECT_EQ(fenOf(flipped), "r3k2r/pppbbppp/2n2q1P/1P2p3/3pn3/BN2PNP1/P1PPQPB1/R3K2R b KQkq - 0 1");
+    EXPECT_EQ(fenOf(flipped),
+              "r3k2r/pppbbppp/2n2q1P/1P2p3/3pn3/BN2PNP1/P1PPQPB1/R3K2R b KQkq - 0 1");
     EXPECT_EQ(positionIsLegal(&flipped), 1);
     EXPECT_EQ(positionsAreIdentical(&position, &flipped), 0);
     flipPosition(&flipped);
@@ -439,8 +449,8 @@ std::vector<Sequence> handMadeSequences() {
          "R3k3/8/8/8/8/8/8/4K2r w - - 0 1"},
         {"bishop takes the h8 rook", "r3k2r/8/8/8/8/8/1B6/R3K2R w KQkq - 0 1", "b2h8",
          "r3k2B/8/8/8/8/8/8/R3K2R b KQq - 0 1"},
-        {"king and rook moves lose rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h2 e8d8 a1b1",
-         "r2k3r/8/8/8/8/8/7R/1R2K3 b - - 3 1"},
+        {"king and rook moves lose rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+         "h1h2 e8d8 a1b1", "r2k3r/8/8/8/8/8/7R/1R2K3 b - - 3 1"},
         {"null move keeps the clock", START_FEN, "g1f3 null b1c3",
          "rnbqkbnr/pppppppp/8/8/8/2N2N2/PPPPPPPP/R1BQKB1R b KQkq - 2 1"},
         {"null move clears en passant", START_FEN, "e2e4 null d2d4",
@@ -464,8 +474,10 @@ TEST_F(RandomPieceSquareValues, PromotionsToEveryPiece) {
         const char upper = static_cast<char>(letter - 'a' + 'A');
         const std::string quietThenCapture = std::string("a7a8") + letter + " h2g1" + letter;
         const std::string captureThenQuiet = std::string("a7b8") + letter + " h2h1" + letter;
-        const std::string fenA = std::string(1, upper) + "n2k3/8/8/8/8/8/8/4K1" + letter + "1 w - - 0 1";
-        const std::string fenB = std::string("1") + upper + "2k3/8/8/8/8/8/8/4K1R" + letter + " w - - 0 1";
+        const std::string fenA =
+            std::string(1, upper) + "n2k3/8/8/8/8/8/8/4K1" + letter + "1 w - - 0 1";
+        const std::string fenB =
+            std::string("1") + upper + "2k3/8/8/8/8/8/8/4K1R" + letter + " w - - 0 1";
         const std::string nameA = std::string("promotion ") + letter + " quiet, capture";
         const std::string nameB = std::string("promotion ") + letter + " capture, quiet";
         playAndTakeBack({nameA.c_str(), fen, quietThenCapture.c_str(), fenA.c_str()}, false);
@@ -610,14 +622,14 @@ TEST(MakeMove, CastlingThroughAttackedSquares) {
         {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 0, 1},
         // b1 may be attacked in long castling; the king does not pass it.
         {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 0, 1},
-        {"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 1, 1},   // d1 attacked
+        {"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", "e1c1", 1, 1},  // d1 attacked
         {"r3k3/8/8/8/8/8/5n2/4K3 b q - 0 1", "e8c8", 0, 1},
         {"r3k3/8/8/8/8/8/8/3RK3 b q - 0 1", "e8c8", 1, 1},   // d8 attacked
         {"r3k3/1P6/8/8/8/8/8/4K3 b q - 0 1", "e8c8", 0, 0},  // pawn hits a8, c8
         {"r3k3/3P4/8/8/8/8/8/4K3 b q - 0 1", "e8c8", 1, 0},  // pawn checks e8
         {"4k2r/8/8/8/8/8/8/4KN2 b k - 0 1", "e8g8", 0, 1},
         {"4k2r/8/8/8/8/8/8/4K1N1 b k - 0 1", "e8g8", 0, 1},
-        {"4k2r/8/7N/8/8/8/8/4K3 b k - 0 1", "e8g8", 0, 0},   // only g8 attacked
+        {"4k2r/8/7N/8/8/8/8/4K3 b k - 0 1", "e8g8", 0, 0},  // only g8 attacked
     };
     for (const Case& c : cases) {
         auto variation = std::make_unique<Variation>();
@@ -723,7 +735,8 @@ TEST(VariationSetup, HistoryIndex) {
     EXPECT_EQ(historyIndex(moveFromText("e8d8"), &pawns), pieceIndex[BLACK_KING] + D8);
     // Material classes stop at 7; the highest index stays inside the tables.
     const Position many = positionFromFen("qqqqkqqq/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQKQQQ b - - 0 1");
-    EXPECT_EQ(historyIndex(moveFromText("h8h6"), &many), pieceIndex[BLACK_QUEEN] + H6 + 64 * 7 + 512 * 7);
+    EXPECT_EQ(historyIndex(moveFromText("h8h6"), &many),
+              pieceIndex[BLACK_QUEEN] + H6 + 64 * 7 + 512 * 7);
     EXPECT_LT(historyIndex(moveFromText("h8h6"), &many), HISTORY_SIZE);
 }
 

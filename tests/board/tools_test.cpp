@@ -40,13 +40,11 @@ TEST(ToolsString, GrowthDoublesTheNeededLength) {
         std::uint32_t size;               // capacity afterwards
     };
     const std::vector<Case> cases = {
-        {{255}, 256},            // exactly fills the buffer
-        {{256}, 514},            // one too many
-        {{300}, 602},
-        {{100, 200}, 602},       // needed 301 at the second append
-        {{300, 300}, 602},       // 601 still fits
-        {{300, 302}, 1206},
-        {{10000}, 20002},        // longer than one formatting buffer
+        {{255}, 256},                           // exactly fills the buffer
+        {{256}, 514},                           // one too many
+        {{300}, 602},       {{100, 200}, 602},  // needed 301 at the second append
+        {{300, 300}, 602},                      // 601 still fits
+        {{300, 302}, 1206}, {{10000}, 20002},   // longer than one formatting buffer
     };
     for (const Case& c : cases) {
         String string = getEmptyString();
@@ -168,12 +166,9 @@ TEST(ToolsText, Tokens) {
         const char* token;
     };
     const std::vector<Case> cases = {
-        {"123456", "6", "12345"},
-        {"123456", " ", "123456"},
-        {" abc", " ", ""},
-        {"", " ", ""},
-        {"a,b;c", ";,", "a"},
-        {"comment} rest", "}", "comment"},
+        {"123456", "6", "12345"}, {"123456", " ", "123456"},
+        {" abc", " ", ""},        {"", " ", ""},
+        {"a,b;c", ";,", "a"},     {"comment} rest", "}", "comment"},
         {"abc", "", "abc"},
     };
     for (const Case& c : cases) {
@@ -190,14 +185,15 @@ TEST(ToolsNumbers, Primes) {
         std::uint64_t number;
         int prime;
     };
-    const std::vector<Case> cases = {
-        {0, 0}, {1, 0}, {4, 0}, {9, 0}, {25, 0}, {49, 0}, {91, 0},
-        {2, 1}, {3, 1}, {5, 1}, {7, 1}, {23, 1}, {97, 1}, {65537, 1},
-        {4294967291u, 1},                       // largest prime below 2^32
-        {4293001441u, 0},                       // 65521 squared
-        {4294967297u, 0},                       // 641 * 6700417
-        {UINT64_MAX, 0},
-    };
+    const std::vector<Case> cases =
+        {
+            {0, 0},           {1, 0},     {4, 0},           {9, 0}, {25, 0}, {49, 0},
+            {91, 0},          {2, 1},     {3, 1},           {5, 1}, {7, 1},  {23, 1},
+            {97, 1},          {65537, 1}, {4294967291u, 1},  // largest prime below 2^32
+            {4293001441u, 0},                                // 65521 squared
+            {4294967297u, 0},                                // 641 * 6700417
+            {UINT64_MAX, 0},
+        };
     for (const Case& c : cases) {
         EXPECT_EQ(isPrime(c.number), c.prime) << c.number;
     }

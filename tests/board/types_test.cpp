@@ -52,7 +52,7 @@ TEST(Geometry, CastlingBitsAndHistoryBases) {
     initializeEngineForTests();
     EXPECT_EQ(castlingsOfColor[WHITE], 3);
     EXPECT_EQ(castlingsOfColor[BLACK], 12);
-    const int expected[16] = {0,     0,     0,     0,     0,     24576, 8192,  32768,
-                              16384, 40960, 12288, 36864, 20480, 45056, 4096,  28672};
+    const int expected[16] = {0,     0,     0,     0,     0,     24576, 8192, 32768,
+                              16384, 40960, 12288, 36864, 20480, 45056, 4096, 28672};
     for (int code = 0; code < 16; code++) EXPECT_EQ(pieceIndex[code], expected[code]) << code;
 }

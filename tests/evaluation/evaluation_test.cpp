@@ -134,6 +134,9 @@ const char* const VARIED_POSITIONS[] = {
     "8/P7/8/8/8/8/6k1/4K3 b - - 0 1",
     "B7/2p5/1p6/8/8/8/8/4K2k w - - 0 1",
     "rn1qk2r/pbppbppp/1p2pn2/8/2PP4/5NP1/PP2PPBP/RNBQK2R w KQkq - 2 6",
+    // Knight and rook pawns: the most advanced pawn decides for either colour.
+    "8/PkN5/8/8/5K1P/8/8/8 w - - 0 1",
+    "8/PkN4P/8/8/5K2/8/8/8 w - - 0 1",
 };
 
 }  // namespace
@@ -515,6 +518,10 @@ TEST(EvaluationWinningChances, Rules) {
         {"4k2r/8/8/8/8/8/8/2B1KB2 w - - 0 1", 1},
         {"1k6/P7/8/8/8/8/8/4K1N1 w - - 0 1", 1},
         {"8/P7/8/8/k7/8/8/4K1N1 w - - 0 1", 16},
+        // Knight and rook pawns: the most advanced one, the h-pawn of two on
+        // one rank.
+        {"8/PkN5/8/8/5K1P/8/8/8 w - - 0 1", 1},
+        {"8/PkN4P/8/8/5K2/8/8/8 w - - 0 1", 16},
         // Rooks.
         {"4k2r/8/8/8/8/8/8/R3K3 w - - 0 1", 2},
         {"4k3/8/8/8/8/8/P1P5/R3K3 w - - 0 1", 12},

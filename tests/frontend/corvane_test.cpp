@@ -44,7 +44,13 @@ TEST(Commandline, SwitchTable) {
         // The later value wins; unknown arguments are ignored.
         {{"corvane", "-t", "a", "-x", "-t", "b"}, 0, 0, 0, "b", "(null)", "(null)"},
         {{"corvane", "-M", "m"}, 0, 1, 0, "(null)", "(null)", "(null)"},
-        {{"corvane", "-m", "-t", "s.pgn", "-b", "g.pgn", "-d"}, 1, 0, 1, "s.pgn", "g.pgn", "(null)"},
+        {{"corvane", "-m", "-t", "s.pgn", "-b", "g.pgn", "-d"},
+         1,
+         0,
+         1,
+         "s.pgn",
+         "g.pgn",
+         "(null)"},
     };
     for (const Case& c : cases) {
         const CommandlineOptions options = parse(c.args);

@@ -40,9 +40,8 @@ protected:
 
     // Writes an entry directly, as an earlier search would have left it.
     static void plant(std::uint64_t index, std::uint64_t key, int importance, int date) {
-        const std::uint64_t data =
-            _getHashData(10, importance, importance, getOrdinaryMove(E2, E4), date,
-                         HASH_FLAG_EXACT);
+        const std::uint64_t data = _getHashData(10, importance, importance, getOrdinaryMove(E2, E4),
+                                                date, HASH_FLAG_EXACT);
         entry(index).keyXorData.store(key ^ data);
         entry(index).data.store(data);
     }
@@ -250,9 +249,8 @@ TEST_F(HashTest, DeeperTighterBoundOfTheSameKindStays) {
         setDatedEntry(&hashtable, key, c.next.value, static_cast<std::int8_t>(c.next.importance),
                       NO_MOVE, c.next.flag);
         const std::uint64_t data = entry(1).data.load();
-        const std::string name = std::to_string(c.old.flag) + "/" +
-                                 std::to_string(c.next.flag) + " " +
-                                 std::to_string(c.next.value) + " " +
+        const std::string name = std::to_string(c.old.flag) + "/" + std::to_string(c.next.flag) +
+                                 " " + std::to_string(c.next.value) + " " +
                                  std::to_string(c.next.importance);
         EXPECT_EQ(slotOf(key), 0) << name;
         if (c.written) {
@@ -281,9 +279,9 @@ TEST(HashValue, MateScoresCountFromTheStoringNode) {
         int value, ply, stored;
     };
     const std::vector<Case> cases = {
-        {29990, 4, 29994}, {-29990, 4, -29994}, {29900, 3, 29903}, {-29900, 3, -29903},
-        {29899, 4, 29899}, {-29899, 4, -29899}, {0, 9, 0},         {30001, 65, 30066},
-        {-30001, 65, -30066},
+        {29990, 4, 29994},   {-29990, 4, -29994}, {29900, 3, 29903},
+        {-29900, 3, -29903}, {29899, 4, 29899},   {-29899, 4, -29899},
+        {0, 9, 0},           {30001, 65, 30066},  {-30001, 65, -30066},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(calcHashtableValue(c.value, c.ply), c.stored) << c.value << " " << c.ply;
