@@ -53,8 +53,9 @@ constexpr int SEARCH_STATUS_FINISHED = 3;  // ended, or never started
 // Every search runs on numThreads threads, each on its own copy of the
 // Task's Variation with its own cache and history slices; they share the
 // transposition table. Thread 0 alone reports and its copy holds the result
-// until the next search starts. All functions but the status queries and
-// getNodeCount are called from one thread (the main thread).
+// until the next search starts. The search threads call only getNodeCount,
+// getCurrentVariation and the mutex functions; everything else is called
+// from one thread, the main thread.
 
 constexpr int MAX_SEARCH_THREADS = 4;
 

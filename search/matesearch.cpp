@@ -5,6 +5,7 @@
 #include "board/tools.h"
 #include "search/coordination.h"
 #include "search/hash.h"
+#include "search/nodesteps.h"
 
 namespace {
 
@@ -26,7 +27,10 @@ inline bool solverIsStopping(Variation* variation) {
     return false;
 }
 
-inline void countNode(Variation* variation) { variation->nodeCount = variation->nodeCount + 1; }
+// The solver counts its moves and never reads the clock.
+inline void countSolverNode(Variation* variation) {
+    variation->nodeCount = variation->nodeCount + 1;
+}
 
 // Local lines and the shared root line alike.
 template <typename Line>
@@ -36,31 +40,13 @@ void setLine(Line* line, Move move, const PrincipalVariation* child) {
     line->length = child->length + 1;
 }
 
-// Any key 4, 6, 8, ... plies back within the half-move clock equals the
-// current one.
-bool positionRepeats(const Variation* variation) {
-    const Position* position = &variation->singlePosition;
-    const int clock = position->halfMoveClock;
-    if (clock < 4) return false;
-    const int newest = POSITION_HISTORY_OFFSET + variation->ply;
-    for (int distance = 4; distance <= clock && distance <= newest; distance += 2) {
-        if (variation->positionHistory[newest - distance] == position->hashValue) return true;
-    }
-    return false;
-}
-
-// Makes the move; false (and the move taken back) when it leaves the
-// mover's king attacked or castles over an attacked square.
-bool makeLegalMove(Variation* variation, Move move) {
-    if (makeMoveFast(variation, move) != 0 || !passiveKingIsSafe(&variation->singlePosition)) {
-        unmakeLastMove(variation);
-        return false;
-    }
-    return true;
-}
-
 inline bool sideToMoveInCheck(const Variation* variation) {
     return !activeKingIsSafe(&variation->singlePosition);
+}
+
+// Right after makeLegalMove, which tested it.
+inline bool lastMoveGaveCheck(const Variation* variation) {
+    return variation->plyInfo[variation->ply - 1].moveGivesCheck != 0;
 }
 
 // The checking moves of the attacker's last move: the check scheme hands
@@ -116,9 +102,9 @@ int searchLastAttackerMove(Variation* variation, int alpha, int beta, int ply,
     int best = -MATE_VALUE;
     for (Move move = nextCheckCandidate(&source); move != NO_MOVE;
          move = nextCheckCandidate(&source)) {
-        countNode(variation);
+        countSolverNode(variation);
         if (!makeLegalMove(variation, move)) continue;
-        if (!sideToMoveInCheck(variation)) {
+        if (!lastMoveGaveCheck(variation)) {
             unmakeLastMove(variation);
             continue;
         }
@@ -142,10 +128,7 @@ int searchLastAttackerMove(Variation* variation, int alpha, int beta, int ply,
 void rewardQuietMove(Variation* variation, Move move, int ply, int depth) {
     const Position* position = &variation->singlePosition;
     const int from = getFromSquare(move);
-    const int to = getToSquare(move);
-    const bool quiet = position->piece[to] == NO_PIECE && getNewPiece(move) == NO_PIECE &&
-                       !(pieceIsPawn(position->piece[from]) && to == position->enPassantSquare);
-    if (!quiet) return;
+    if (!moveIsQuiet(position, move)) return;
     const Move killer = static_cast<Move>(position->piece[from]) << 16 | (move & 0xFFFF);
     registerKillerMove(variation->plyInfo[ply].killerMove, killer);
     const int index = historyIndex(move, position);
@@ -193,9 +176,9 @@ void searchMatePass(Variation* variation, Movelist* found, int pass, int* bestVa
     const int alpha = 2 * pass - 30001;
     const int threshold = MATE_VALUE - 2 * pass;
     for (Move move = nextRootMove(&source); move != NO_MOVE; move = nextRootMove(&source)) {
-        countNode(variation);
+        countSolverNode(variation);
         if (!makeLegalMove(variation, move)) continue;
-        if (source.checksOnly && !sideToMoveInCheck(variation)) {
+        if (source.checksOnly && !lastMoveGaveCheck(variation)) {
             unmakeLastMove(variation);
             continue;
         }
@@ -228,7 +211,7 @@ int searchMate(Variation* variation, int alpha, int beta, int ply, int depth,
     pv->length = 0;
 
     // 1. Repetition and stop request
-    if (positionRepeats(variation)) return 0;
+    if (positionRepeats(variation, variation->ply)) return 0;
     if (solverIsStopping(variation)) return 0;
 
     // 2. Hash probe
@@ -269,7 +252,7 @@ int searchMate(Variation* variation, int alpha, int beta, int ply, int depth,
                              hashMove, inCheck ? 1 : 0);
         initializePlyInfo(variation);
         for (Move move = getNextMove(&list); move != NO_MOVE; move = getNextMove(&list)) {
-            countNode(variation);
+            countSolverNode(variation);
             if (!makeLegalMove(variation, move)) continue;
             PrincipalVariation child;
             child.length = 0;

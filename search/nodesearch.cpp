@@ -61,8 +61,8 @@ void rewardBestMove(Variation* v, int ply, int plies, Move bestMove, bool cutOff
     const int index = historyIndex(bestMove, position);
     v->historyValue[index] = static_cast<std::uint16_t>(v->historyValue[index] + plies);
     if (v->historyValue[index] > 0x4000) shrinkHistoryValues(v);
-    const Move killer = (static_cast<Move>(position->piece[getFromSquare(bestMove)]) << 16) |
-                        (bestMove & 0xFFFF);
+    const Move killer =
+        (static_cast<Move>(position->piece[getFromSquare(bestMove)]) << 16) | (bestMove & 0xFFFF);
     registerKillerMove(v->plyInfo[ply].killerMove, killer);
     if (!cutOff) return;
     for (int i = 0; i < quietCount; i++) {
@@ -75,8 +75,8 @@ void rewardBestMove(Variation* v, int ply, int plies, Move bestMove, bool cutOff
 
 }  // namespace
 
-int searchBest(Variation* v, int alpha, int beta, int ply, int restDepth, bool pvNode,
-               bool reduced, PrincipalVariation* pv) {
+int searchBest(Variation* v, int alpha, int beta, int ply, int restDepth, bool pvNode, bool reduced,
+               PrincipalVariation* pv) {
     Position* position = &v->singlePosition;
     const bool building = v->searchEventHandler != nullptr;
 
@@ -119,8 +119,7 @@ int searchBest(Variation* v, int alpha, int beta, int ply, int restDepth, bool p
                 case HASH_FLAG_UPPER_BOUND:
                     if (value <= alpha) return value <= -HASH_MATE_THRESHOLD ? alpha : value;
                     break;
-                case HASH_FLAG_EXACT:
-                    return value;
+                case HASH_FLAG_EXACT: return value;
                 case HASH_FLAG_LOWER_BOUND:
                     if (value >= beta) return value >= HASH_MATE_THRESHOLD ? beta : value;
                     break;
@@ -314,15 +313,15 @@ int searchBest(Variation* v, int alpha, int beta, int ply, int restDepth, bool p
                     value =
                         -searchBest(v, -alpha - 1, -alpha, ply + 1, newDepth, false, false, &line);
                     if (value > alpha) {
-                        value = -searchBest(v, -beta, -alpha, ply + 1, newDepth, true, false, &line);
+                        value =
+                            -searchBest(v, -beta, -alpha, ply + 1, newDepth, true, false, &line);
                     }
                 }
             } else {
-                value =
-                    -searchBest(v, -beta, -alpha, ply + 1, newDepth, false, reduceChild, &line);
+                value = -searchBest(v, -beta, -alpha, ply + 1, newDepth, false, reduceChild, &line);
                 if (reduceChild && value > alpha) {
-                    value = -searchBest(v, -beta, -alpha, ply + 1, restDepth - 2, false, false,
-                                        &line);
+                    value =
+                        -searchBest(v, -beta, -alpha, ply + 1, restDepth - 2, false, false, &line);
                 }
             }
 
@@ -364,8 +363,8 @@ endOfNode:
                                   : best >= beta       ? HASH_FLAG_LOWER_BOUND
                                                        : HASH_FLAG_EXACT;
         setDatedEntry(v->hashtable, position->hashValue, calcHashtableValue(best, ply),
-                      static_cast<std::int8_t>(plies), static_cast<std::uint16_t>(bestMove & 0xFFFF),
-                      flag);
+                      static_cast<std::int8_t>(plies),
+                      static_cast<std::uint16_t>(bestMove & 0xFFFF), flag);
     }
     return best;
 }

@@ -35,8 +35,7 @@ void checkClock(Variation* variation, std::uint64_t nodes) {
     const std::int64_t now = getTimestamp();
     variation->timestamp = now;
     const std::uint64_t allNodes =
-        searchNodesOfAllThreads.fetch_add(variation->checkTimeMask + 1,
-                                          std::memory_order_relaxed) +
+        searchNodesOfAllThreads.fetch_add(variation->checkTimeMask + 1, std::memory_order_relaxed) +
         variation->checkTimeMask + 1;
     if (variation->searchStatus.load() == SEARCH_STATUS_RUNNING) {
         const std::int64_t limit = variation->timeLimit;

@@ -96,7 +96,8 @@ int searchBestQuiescence(Variation* v, int alpha, int beta, int ply, int restDep
             continue;
         }
         if (!makeLegalMove(v, move)) continue;
-        const int value = -searchBestQuiescence(v, -beta, -alpha, ply + 1, childDepth, pvNode, &line);
+        const int value =
+            -searchBestQuiescence(v, -beta, -alpha, ply + 1, childDepth, pvNode, &line);
         unmakeLastMove(v);
         if (searchIsStopping(v)) return 0;
 

@@ -40,8 +40,8 @@ std::int64_t allotTime(Variation* v, RootTrackers* trackers, int value, std::int
         trackers->lowestValue = smallerOf(trackers->lowestValue, value);
         trackers->highestValue = largerOf(trackers->highestValue, value);
     }
-    const int range = largerOf(trackers->highestValue, expected) -
-                      smallerOf(trackers->lowestValue, expected);
+    const int range =
+        largerOf(trackers->highestValue, expected) - smallerOf(trackers->lowestValue, expected);
     v->previousIterationValue = value;
 
     const int reference = largerOf(expected, previous);
@@ -78,12 +78,11 @@ bool iterationEndsSearch(Variation* v, int iteration, int value, std::int64_t el
         v->stopAtPonderhit = 1;
     }
     // This thread's nodes since its last clock check are not in the total yet.
-    const std::uint64_t allNodes = searchNodesOfAllThreads.load(std::memory_order_relaxed) +
-                                   (v->nodeCount & v->checkTimeMask);
+    const std::uint64_t allNodes =
+        searchNodesOfAllThreads.load(std::memory_order_relaxed) + (v->nodeCount & v->checkTimeMask);
     const bool lastIteration =
         value <= iteration - 30000 || value >= 30000 - iteration ||  // a mate within reach
-        iteration >= MAX_ITERATIONS ||
-        (v->depthLimit > 0 && iteration >= v->depthLimit) ||
+        iteration >= MAX_ITERATIONS || (v->depthLimit > 0 && iteration >= v->depthLimit) ||
         (v->nodeLimit != 0 && allNodes >= v->nodeLimit);
     if (lastIteration) {
         v->searchStatus = SEARCH_STATUS_STOP;

@@ -7,9 +7,9 @@
 
 #include "board/types.h"
 
-constexpr int ASPIRATION_WIDTH = 20;   // half-width of the first window
-constexpr int ASPIRATION_GROWTH = 10;  // added per failure
-constexpr int ASPIRATION_FAILURES = 5; // then the full window
+constexpr int ASPIRATION_WIDTH = 20;    // half-width of the first window
+constexpr int ASPIRATION_GROWTH = 10;   // added per failure
+constexpr int ASPIRATION_FAILURES = 5;  // then the full window
 constexpr int FAIL_LOW_MARGIN = 50;
 constexpr int EASY_MOVE_LEAD = 150;
 constexpr int MAX_ITERATIONS = 64;
@@ -21,9 +21,9 @@ constexpr std::int64_t SOLUTION_TIME = 3000;
 
 // What the root search remembers from one iteration to the next.
 struct RootTrackers {
-    int lowestValue;   // of the iterations that ended after 1/32 of the target
+    int lowestValue;  // of the iterations that ended after 1/32 of the target
     int highestValue;
-    int solutionRun;   // iterations in a row with a solution as best move
+    int solutionRun;  // iterations in a row with a solution as best move
     std::uint64_t rememberedNodeCount;
 };
 
@@ -40,8 +40,7 @@ std::int64_t allotTime(Variation* variation, RootTrackers* trackers, int value,
                        std::int64_t elapsed);
 
 // Counts the iterations in a row whose best move is a solution.
-void trackSolutions(const Variation* variation, RootTrackers* trackers,
-                    const Movelist* solutions);
+void trackSolutions(const Variation* variation, RootTrackers* trackers, const Movelist* solutions);
 
 // True when the search ends after this iteration; sets the stop status (or,
 // while pondering, the flag that the time has passed).

@@ -4,8 +4,8 @@
 #include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/tools.h"
-#include "search/coordination.h"
 #include "evaluation/evaluation.h"
+#include "search/coordination.h"
 #include "search/hash.h"
 #include "search/nodesteps.h"
 #include "search/rootdecisions.h"
@@ -48,8 +48,8 @@ void startClocks(Variation* v) {
 
 // The aspiration loop of one root move; value is the result of the first
 // window [lower, upper]. A fail low below alpha counts as -30000.
-int searchInWindow(Variation* v, Move* move, int value, int lower, int upper, int alpha,
-                   int depth, PrincipalVariation* line) {
+int searchInWindow(Variation* v, Move* move, int value, int lower, int upper, int alpha, int depth,
+                   PrincipalVariation* line) {
     for (int failures = 0;;) {
         if (v->searchStatus.load() != SEARCH_STATUS_RUNNING) return value;  // ignored by the caller
         if (value <= alpha) return -30000;
@@ -142,8 +142,7 @@ void principalVariationToHashtable(Variation* v) {
 
 }  // namespace
 
-void appendMoveToPv(const PrincipalVariation* child, PrincipalVariation* out,
-                    std::uint16_t move) {
+void appendMoveToPv(const PrincipalVariation* child, PrincipalVariation* out, std::uint16_t move) {
     out->move[0] = move;
     for (int i = 0; i < child->length; i++) out->move[i + 1] = child->move[i];
     out->length = child->length + 1;
@@ -204,9 +203,10 @@ Move search(Variation* v, const Movelist* solutions) {
         if (v->searchEventHandler != nullptr) principalVariationToHashtable(v);
         if (iteration == 1) {
             const int count = rootMoves.numberOfMoves;
-            v->easyMove = count == 1 || (count >= 2 && getSignedMoveValue(rootMoves.moves[0]) -
-                                                               getSignedMoveValue(rootMoves.moves[1]) >
-                                                           EASY_MOVE_LEAD);
+            v->easyMove =
+                count == 1 || (count >= 2 && getSignedMoveValue(rootMoves.moves[0]) -
+                                                     getSignedMoveValue(rootMoves.moves[1]) >
+                                                 EASY_MOVE_LEAD);
         }
         const std::int64_t now = getTimestamp();
         v->timestamp = now;

@@ -32,8 +32,7 @@ void registerNewBestMove(Variation* variation, Move* rootMove, int value,
 void pvToHashtable(Variation* variation, int index);
 
 // out := move followed by the child's line.
-void appendMoveToPv(const PrincipalVariation* child, PrincipalVariation* out,
-                    std::uint16_t move);
+void appendMoveToPv(const PrincipalVariation* child, PrincipalVariation* out, std::uint16_t move);
 void appendMoveToPv(const PrincipalVariation* child, SharedPrincipalVariation* out,
                     std::uint16_t move);
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -243,5 +247,34 @@ TEST_F(Threads, HashtableSizeWaitsForTheSearch) {
     EXPECT_TRUE(joinFinishedSearch());
     EXPECT_EQ(setHashtableSize(4), 0);
 }
+
+// The sanitizers' shadow memory does not fit under an address-space limit.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+std::uint64_t addressSpaceInUse() {
+    unsigned long pages = 0;
+    if (std::FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%lu", &pages) != 1) pages = 0;
+        std::fclose(file);
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Without room for a thread's stack the program ends with exit code 1.
+TEST(ThreadsDeathTest, ThreadThatCannotStartEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);  // the batch-mode log goes to standard output
+            initializeEngineForTests();
+            Job job(TASK_SEARCH, MIDDLEGAME, 2);
+            rlimit limit;
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(addressSpaceInUse() + (1u << 20));
+            setrlimit(RLIMIT_AS, &limit);
+            completeTask(&job.task);
+        },
+        ::testing::ExitedWithCode(1), "### Search thread could not be started. ###");
+}
+#endif
 
 }  // namespace

@@ -6,13 +6,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "board/position.h"
 #include "board/types.h"
-#include "search/coordination.h"
 #include "evaluation/evaluation.h"
+#include "search/coordination.h"
 #include "search/hash.h"
+#include "search/nodesteps.h"
 #include "search/search.h"
 #include "tests/test_support.h"
 
@@ -63,6 +65,9 @@ inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit
     v->timeLimit = 0;
     v->depthLimit = depthLimit;
     v->nodeLimit = 0;
+    v->checkTimeMask = CLOCK_CHECK_INTERVAL - 1;
+    v->iteration = 1;
+    v->bestMove = NO_MOVE;
     v->ponderMode = 0;
     v->terminateSearch = 0;
     v->searchStatus = SEARCH_STATUS_RUNNING;
@@ -73,5 +78,18 @@ inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit
 }
 
 inline std::unique_ptr<Variation> newVariation() { return std::make_unique<Variation>(); }
+
+// Plays the moves as the search would reach a node: each one made and its
+// check recorded in its ply entry. The table and the history are cleared.
+inline void reachNode(Variation* v, const char* fen, std::initializer_list<const char*> moves) {
+    prepareSearchVariation(v, fen, 0);
+    resetHashtable(v->hashtable);
+    resetHistoryValues(v);
+    resetHistoryHitValues(v);
+    for (const char* move : moves) {
+        makeMove(v, moveFromText(move));
+        v->plyInfo[v->ply - 1].moveGivesCheck = activeKingIsSafe(&v->singlePosition) ? 0 : 1;
+    }
+}
 
 #endif
