@@ -231,8 +231,8 @@ struct Variation {
     Relaxed<std::int64_t> startTime;
     Relaxed<std::int64_t> timeTarget;
     Relaxed<std::int64_t> timeLimit;
-    int depthLimit;           // last iteration to search, 0 for none
-    std::uint64_t nodeLimit;  // nodes of all threads to stop at, 0 for none
+    int depthLimit;               // last iteration to search, 0 for none
+    std::uint64_t nodeLimit;      // nodes of all threads to stop at, 0 for none
     std::uint64_t checkTimeMask;  // the clock is read when nodeCount & mask is 0
     std::int64_t finishTime;
     Relaxed<std::int64_t> timestamp;
