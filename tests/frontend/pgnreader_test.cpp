@@ -14,7 +14,7 @@ namespace {
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string temporaryFile(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = temporaryPath(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -247,6 +247,7 @@ TEST(PgnReader, GamesOfAFile) {
             EXPECT_EQ(lineText(game->firstMove), trees[n - 1]);
         }
         closePGNFile(&file);
+        std::remove(path.c_str());
     }
 }
 
@@ -288,7 +289,7 @@ TEST(PgnReaderDeathTest, IllegalMoveEndsTheProgram) {
 // that the test need not index two gigabytes of nothing.
 TEST(PgnReader, GameBeyondTwoGigabytes) {
     initializeEngineForTests();
-    const std::string path = ::testing::TempDir() + "huge.pgn";
+    const std::string path = temporaryPath("huge.pgn");
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     const std::int64_t start = (static_cast<std::int64_t>(1) << 31) + 5;

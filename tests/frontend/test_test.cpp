@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/frontend/pgn_fixtures.h"
+
 #ifdef CORVANE_PROGRAM
 namespace {
 
@@ -28,7 +30,7 @@ std::string readFile(const std::string& path) {
 // Runs the program in a fresh directory holding the suite file (unless its
 // content is null) and returns its exit code, standard output and log.
 SuiteRun runSuite(const std::string& name, const char* content, const std::string& switches) {
-    const std::string directory = ::testing::TempDir() + "suite_" + name;
+    const std::string directory = temporaryPath("suite_" + name);
     std::system(("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
     if (content != nullptr) std::ofstream(directory + "/" + name, std::ios::binary) << content;
     const std::string command = "cd '" + directory + "' && " + CORVANE_PROGRAM + " " + switches +
@@ -36,6 +38,7 @@ SuiteRun runSuite(const std::string& name, const char* content, const std::strin
     const int status = std::system(command.c_str());
     SuiteRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(directory + "/out.txt"),
                  readFile(directory + "/corvane.log")};
+    std::system(("rm -rf '" + directory + "'").c_str());
     return run;
 }
 
