@@ -52,7 +52,7 @@ inline std::uint64_t perftChildren(Variation* variation, int depth, Visit visit)
                          variation->historyValue, NO_MOVE, inCheck);
     std::uint64_t leaves = 0;
     for (Move move = getNextMove(&list); move != NO_MOVE; move = getNextMove(&list)) {
-        if (makeMoveFast(variation, move) == 0 && passiveKingIsSafe(position)) {
+        if (makeMoveFast(variation, move) == 0 && kingIsSafeAfterMove(variation)) {
             const std::uint64_t below = depth == 1 ? 1 : perft(variation, depth - 1);
             visit(move, below);
             leaves += below;

@@ -124,6 +124,34 @@ inline int passiveKingIsSafe(const Position* position) {
                               position->allPieces) == 0;
 }
 
+// The test after makeMoveFast at a node whose state initializePlyInfo
+// saved, when that node was not in check or the move came from its escape
+// list: 1 if the mover's king is not attacked. A man other than the king
+// that did not take en passant can only uncover an attack along the line
+// through the square it left, so only that line is looked at.
+inline int kingIsSafeAfterMove(const Variation* variation) {
+    const Position* position = &variation->singlePosition;
+    const PlyInfo* entry = &variation->plyInfo[variation->ply - 1];
+    const int from = getFromSquare(entry->currentMove);
+    const int to = getToSquare(entry->currentMove);
+    const int moved = position->piece[to];
+    if (pieceIsKing(moved) || (pieceIsPawn(moved) && to == entry->enPassantSquare)) {
+        return passiveKingIsSafe(position);
+    }
+    const int enemy = position->activeColor;
+    const int king = position->king[opponent(enemy)];
+    const Bitboard* type = position->piecesOfType;
+    const Bitboard queens = type[QUEEN | enemy];
+    if (testSquare(generalMoves[ROOK][king], from)) {
+        return (getMagicRookMoves(king, position->allPieces) & (type[ROOK | enemy] | queens)) == 0;
+    }
+    if (testSquare(generalMoves[BISHOP][king], from)) {
+        return (getMagicBishopMoves(king, position->allPieces) & (type[BISHOP | enemy] | queens)) ==
+               0;
+    }
+    return 1;
+}
+
 // The side to move is not in check.
 inline int activeKingIsSafe(const Position* position) {
     const int color = position->activeColor;

@@ -17,6 +17,10 @@ namespace {
 // Futility margins by remaining plies - 1.
 constexpr int FUTILITY_MARGIN[6] = {150, 150, 350, 350, 550, 550};
 
+// History pruning by remaining plies (1 to 6): a move whose cut-off rate in
+// percent lies below 60 / ((plies + 1) / 2) is skipped.
+constexpr int HISTORY_PRUNING_LIMIT[7] = {0, 60, 60, 30, 30, 20, 20};
+
 inline int relativeRank(int square, int color) {
     return color == WHITE ? rank(square) : RANK_8 - rank(square);
 }
@@ -45,8 +49,9 @@ inline bool moveIsRecapture(const PlyInfo* previous, int to, int victim) {
 // History pruning: a quiet-looking move that seldom caused a cut-off here.
 inline bool historyPrunes(const Variation* v, const Position* position, Move move, int index,
                           int plies) {
-    const int hitRate = v->historyHitCount[index] * 100 / v->historyTotalCount[index];
-    if (hitRate >= 60 / ((plies + 1) / 2)) return false;
+    // hits * 100 / total < limit, without the division
+    const int limit = HISTORY_PRUNING_LIMIT[plies];
+    if (v->historyHitCount[index] * 100 >= limit * v->historyTotalCount[index]) return false;
     const int mover = position->piece[getFromSquare(move)];
     if (pieceIsPawn(mover) && pawnIsPassed(position, getToSquare(move), pieceColor(mover))) {
         return false;

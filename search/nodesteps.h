@@ -1,6 +1,6 @@
 // The steps that every search node shares: counting the node with the clock
 // and limit checks, the stop tests, the repetition scan and making a move
-// with its legality and check test. Used by the search and the mate solver.
+// with its legality and check test. Inside the search module.
 #ifndef CORVANE_SEARCH_NODESTEPS_H
 #define CORVANE_SEARCH_NODESTEPS_H
 
@@ -26,14 +26,14 @@ std::uint64_t getCheckTimeMask(std::int64_t timeLimit, std::uint64_t nodeLimit);
 // statistics event now and then.
 void checkClock(Variation* variation, std::uint64_t nodes);
 
-// N1: counts the node; the thread is the counter's only writer.
+// Counts the node; the thread is the counter's only writer.
 inline void countNode(Variation* variation) {
     const std::uint64_t nodes = variation->nodeCount.load() + 1;
     variation->nodeCount.store(nodes);
     if ((nodes & variation->checkTimeMask) == 0) checkClock(variation, nodes);
 }
 
-// N2: an outside stop request counts once a root move is known.
+// An outside stop request counts once a root move is known.
 inline void checkTermination(Variation* variation) {
     if (variation->terminateSearch.load() != 0 &&
         (variation->bestMove.load() & 0xFFFF) != NO_MOVE) {
@@ -41,13 +41,13 @@ inline void checkTermination(Variation* variation) {
     }
 }
 
-// N3: iteration 1 always runs to its end, so a stop only marks it.
+// Iteration 1 always runs to its end, so a stop only marks it.
 inline bool searchIsStopping(const Variation* variation) {
     return variation->searchStatus.load() != SEARCH_STATUS_RUNNING &&
            variation->iteration.load() > 1;
 }
 
-// N4: the position occurred an even number of plies, at least 4, back since
+// The position occurred an even number of plies, at least 4, back since
 // the last irreversible move.
 inline bool positionRepeats(const Variation* variation, int ply) {
     const Position* position = &variation->singlePosition;
@@ -61,13 +61,14 @@ inline bool positionRepeats(const Variation* variation, int ply) {
     return false;
 }
 
-// N6: makes the move; false (and the move taken back) when it leaves the
+// Makes the move; false (and the move taken back) when it leaves the
 // mover's king attacked or castles over an attacked square. Otherwise
-// records in the ply entry whether it gives check.
+// records in the ply entry whether it gives check. A node in check hands
+// out moves from its escape list only.
 inline bool makeLegalMove(Variation* variation, Move move) {
     Position* position = &variation->singlePosition;
     const int ply = variation->ply;
-    if (makeMoveFast(variation, move) != 0 || !passiveKingIsSafe(position)) {
+    if (makeMoveFast(variation, move) != 0 || !kingIsSafeAfterMove(variation)) {
         unmakeLastMove(variation);
         return false;
     }

@@ -65,9 +65,7 @@ int searchRootMove(Variation* v, Move* move, int best, int alpha, int depth,
                    PrincipalVariation* line) {
     int lower, upper;
     if (best == -30000) {
-        const int previous = v->previousIterationValue;
-        lower = previous - ASPIRATION_WIDTH > alpha ? previous - ASPIRATION_WIDTH : alpha;
-        upper = previous + ASPIRATION_WIDTH < 30000 ? previous + ASPIRATION_WIDTH : 30000;
+        getAspirationWindow(v->previousIterationValue, 0, alpha, &lower, &upper);
         const int value = -searchBest(v, -upper, -lower, 1, depth, true, false, line);
         return searchInWindow(v, move, value, lower, upper, alpha, depth, line);
     }
@@ -125,19 +123,6 @@ void searchIteration(Variation* v, Movelist* rootMoves, int iteration) {
         v->rootMoveNumber++;
     }
     sortMoves(rootMoves);
-}
-
-// The line's positions get their line move as hash move.
-void principalVariationToHashtable(Variation* v) {
-    const SharedPrincipalVariation* line = &v->principalVariation;
-    if (line->length.load() == 0) return;
-    const Move first = line->move[0];
-    if (!moveIsLegal(&v->singlePosition, first)) return;
-    setDatedEntry(v->hashtable, v->singlePosition.hashValue, 30000, 0,
-                  static_cast<std::uint16_t>(first), HASH_FLAG_UPPER_BOUND);
-    makeMove(v, first);
-    pvToHashtable(v, 1);
-    unmakeLastMove(v);
 }
 
 }  // namespace
@@ -200,7 +185,8 @@ Move search(Variation* v, const Movelist* solutions) {
     // 4. Iterations
     for (int iteration = 1; iteration <= MAX_ITERATIONS; iteration++) {
         searchIteration(v, &rootMoves, iteration);
-        if (v->searchEventHandler != nullptr) principalVariationToHashtable(v);
+        // The line's positions get their line move as hash move.
+        if (v->searchEventHandler != nullptr) pvToHashtable(v, 0);
         if (iteration == 1) {
             const int count = rootMoves.numberOfMoves;
             v->easyMove =
@@ -209,7 +195,7 @@ Move search(Variation* v, const Movelist* solutions) {
                                                  EASY_MOVE_LEAD);
         }
         const std::int64_t now = getTimestamp();
-        v->timestamp = now;
+        if (now > v->timestamp) v->timestamp = now;  // reports never go back in time
         const std::int64_t elapsed = now - v->startTime;
         const int value = getSignedMoveValue(v->bestMove);
         const std::int64_t allotted = allotTime(v, &trackers, value, elapsed);

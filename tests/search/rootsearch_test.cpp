@@ -131,6 +131,30 @@ TEST(SearchEnd, StopDuringIterationOneKeepsARealBestMove) {
     }
 }
 
+// Stops the search as the first root move after the given iteration begins.
+struct StopAfterIteration {
+    static inline int iteration = 0;
+    static void handle(int event, Variation* v) {
+        if (event == SEARCH_EVENT_CURRENT_MOVE && v->iteration > iteration) v->terminateSearch = 1;
+    }
+};
+
+// From iteration 2 on a stop ends the search at once; the result is that
+// of the iterations completed before.
+TEST(SearchEnd, StopInALaterIterationKeepsTheCompletedResult) {
+    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    auto v = newVariation();
+    for (int completed : {1, 2, 5}) {
+        prepareSearchVariation(v.get(), fen, completed);
+        const Move expected = search(v.get(), nullptr);
+
+        StopAfterIteration::iteration = completed;
+        prepareSearchVariation(v.get(), fen, 0, StopAfterIteration::handle);
+        EXPECT_EQ(search(v.get(), nullptr), expected) << completed;
+        EXPECT_EQ(v->iteration, completed + 1);
+    }
+}
+
 TEST(SearchEnd, DepthLimitEndsAfterThatIteration) {
     auto v = newVariation();
     for (int depth : {1, 3, 6}) {
