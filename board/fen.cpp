@@ -195,6 +195,24 @@ int readPlayableFen(const char* text, Position* position) {
         return -1;
     }
     if (!passiveKingIsSafe(position)) return -1;
+
+    // An en passant square between the king to move and a piece that checks
+    // it: no legal game leads there (the check existed before the double
+    // step), and the escapes do not include the capture that would block it.
+    if (position->enPassantSquare != NO_SQUARE && !activeKingIsSafe(position)) {
+        const int color = position->activeColor;
+        const int king = position->king[color];
+        Bitboard checkers =
+            getDirectAttackers(position, king, opponent(color), position->allPieces);
+        while (checkers != EMPTY_BITBOARD) {
+            const int checker = getNextSquare(&checkers);
+            if (testSquare(getSquaresBetween(king, checker), position->enPassantSquare)) {
+                position->enPassantSquare = NO_SQUARE;
+                initializePosition(position);
+                break;
+            }
+        }
+    }
     return 0;
 }
 

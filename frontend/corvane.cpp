@@ -15,6 +15,7 @@
 #include "frontend/book.h"
 #include "frontend/pgn.h"
 #include "frontend/test.h"
+#include "frontend/xboard.h"
 #include "search/coordination.h"
 #include "search/hash.h"
 #include "search/matesearch.h"
@@ -66,15 +67,9 @@ const ModuleTest moduleTests[] = {
     {"Search", testModuleSearch},
     {"Pgn", testModulePgn},
     {"Evaluation", testModuleEvaluation},
+    {"Xboard", testModuleXboard},
     {"Test", testModuleTest},
 };
-
-// Until the protocol loop exists, GUI mode consumes its input and ends.
-void acceptGuiCommandsPlaceholder() {
-    char buffer[8192];
-    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
-    }
-}
 
 }  // namespace
 
@@ -92,6 +87,7 @@ void initializeModules() {
     initializeModuleTest();
     initializeModulePgn();
     initializeModuleEvaluation();
+    initializeModuleXboard();
 }
 
 int testModules() {
@@ -113,7 +109,7 @@ int corvaneMain(int argc, char** argv) {
     initializeModules();
 
     if (commandlineOptions.xboardMode) {
-        acceptGuiCommandsPlaceholder();
+        acceptGuiCommands();
         return 0;
     }
     if (commandlineOptions.testModules && testModules() != 0) return -1;

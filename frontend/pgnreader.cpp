@@ -1,7 +1,6 @@
 #include "frontend/pgntext.h"
 
 #include <cinttypes>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,33 +11,9 @@
 #include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/tools.h"
+#include "frontend/pgntags.h"
 
 namespace {
-
-struct TagField {
-    const char* name;
-    std::size_t offset;
-};
-
-const TagField tagFields[] = {
-    {"Event", offsetof(PGNGame, event)},
-    {"Site", offsetof(PGNGame, site)},
-    {"Date", offsetof(PGNGame, date)},
-    {"Round", offsetof(PGNGame, round)},
-    {"White", offsetof(PGNGame, white)},
-    {"Black", offsetof(PGNGame, black)},
-    {"Result", offsetof(PGNGame, result)},
-    {"SetUp", offsetof(PGNGame, setUp)},
-    {"FEN", offsetof(PGNGame, fen)},
-    {"WhiteTitle", offsetof(PGNGame, whiteTitle)},
-    {"BlackTitle", offsetof(PGNGame, blackTitle)},
-    {"WhiteElo", offsetof(PGNGame, whiteElo)},
-    {"BlackElo", offsetof(PGNGame, blackElo)},
-    {"ECO", offsetof(PGNGame, eco)},
-    {"NIC", offsetof(PGNGame, nic)},
-    {"TimeControl", offsetof(PGNGame, timeControl)},
-    {"Termination", offsetof(PGNGame, termination)},
-};
 
 bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -222,9 +197,7 @@ int getGameStartPosition(const PGNGame* game, Position* position) {
 }
 
 int parseRoasterValues(char* gameText, PGNGame* game) {
-    for (const TagField& tag : tagFields) {
-        readTagValue(gameText, tag.name, reinterpret_cast<char*>(game) + tag.offset);
-    }
+    for (const PgnTag& tag : pgnTags) readTagValue(gameText, tag.name, tagField(game, tag));
     game->moveText = nullptr;
     game->firstMove = nullptr;
 

@@ -1,3 +1,5 @@
+#include "frontend/pgntext.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -5,7 +7,7 @@
 #include "board/movegeneration.h"
 #include "board/position.h"
 #include "board/tools.h"
-#include "frontend/pgntext.h"
+#include "frontend/pgntags.h"
 
 namespace {
 
@@ -19,31 +21,6 @@ std::unique_ptr<Variation> newScratchVariation() {
     scratch->historyValue = historyValueDummy;
     return scratch;
 }
-
-struct TagName {
-    const char* name;
-    const char* (*value)(const PGNGame*);
-};
-
-const TagName tagNames[] = {
-    {"Event", [](const PGNGame* g) -> const char* { return g->event; }},
-    {"Site", [](const PGNGame* g) -> const char* { return g->site; }},
-    {"Date", [](const PGNGame* g) -> const char* { return g->date; }},
-    {"Round", [](const PGNGame* g) -> const char* { return g->round; }},
-    {"White", [](const PGNGame* g) -> const char* { return g->white; }},
-    {"Black", [](const PGNGame* g) -> const char* { return g->black; }},
-    {"Result", [](const PGNGame* g) -> const char* { return g->result; }},
-    {"SetUp", [](const PGNGame* g) -> const char* { return g->setUp; }},
-    {"FEN", [](const PGNGame* g) -> const char* { return g->fen; }},
-    {"WhiteTitle", [](const PGNGame* g) -> const char* { return g->whiteTitle; }},
-    {"BlackTitle", [](const PGNGame* g) -> const char* { return g->blackTitle; }},
-    {"WhiteElo", [](const PGNGame* g) -> const char* { return g->whiteElo; }},
-    {"BlackElo", [](const PGNGame* g) -> const char* { return g->blackElo; }},
-    {"ECO", [](const PGNGame* g) -> const char* { return g->eco; }},
-    {"NIC", [](const PGNGame* g) -> const char* { return g->nic; }},
-    {"TimeControl", [](const PGNGame* g) -> const char* { return g->timeControl; }},
-    {"Termination", [](const PGNGame* g) -> const char* { return g->termination; }},
-};
 
 char* finishSection(String* text) {
     trim(text->buffer);
@@ -89,8 +66,8 @@ char* generateMoveSection(const Gamemove* first, const char* result) {
 
 char* generateRoaster(const PGNGame* game) {
     String text = getEmptyString();
-    for (const TagName& tag : tagNames) {
-        const char* value = tag.value(game);
+    for (const PgnTag& tag : pgnTags) {
+        const char* value = tagField(game, tag);
         if (value[0] != '\0') appendToString(&text, "[%s \"%s\"]\n", tag.name, value);
     }
     return text.buffer;

@@ -14,6 +14,7 @@
 #include "frontend/corvane.h"
 #include "frontend/pgn.h"
 #include "search/coordination.h"
+#include "search/matesearch.h"
 #include "search/search.h"
 
 namespace {
@@ -21,9 +22,6 @@ namespace {
 // Each report holds at most 1023 characters, so the list of unsolved
 // positions is written in pieces of at most this many.
 constexpr std::size_t REPORT_PIECE_SIZE = 960;
-
-// Deeper mate problems would keep the solver busy for ever.
-constexpr long MAX_MATE_MOVES = 33;
 
 // Reports the events of search thread 0 as lines of the test log.
 void handleSearchEvent(int eventId, Variation* variation) {
@@ -47,9 +45,11 @@ void handleSearchEvent(int eventId, Variation* variation) {
 long mateProblemMoves(const char* white) {
     const char* mark = std::strstr(white, "[#");
     if (mark == nullptr) return -1;
+    // The solver searches at most this deep anyway; the cut keeps the
+    // number in an int.
     const long moves = std::strtol(mark + 2, nullptr, 10);
     if (moves < 0) return 0;
-    return moves < MAX_MATE_MOVES ? moves : MAX_MATE_MOVES;
+    return moves < MATESEARCH_MAX_MOVES ? moves : MATESEARCH_MAX_MOVES;
 }
 
 // The first move and its alternatives; a Movelist holds the first 250.
@@ -84,6 +84,16 @@ void reportUnsolved(const String* unsolved) {
         piece += length;
     }
     logReport("\n");
+}
+
+// Searches the master variation's position to the end of the task, with
+// a cleared table and cleared caches, and adds the nodes to the total.
+void runTask(Task* task, int type, int mateInMoves, std::uint64_t* nodes) {
+    task->type = type;
+    task->mateInMoves = mateInMoves;
+    resetGlobalHashtable = 1;
+    completeTask(task);
+    *nodes += task->nodeCount;
 }
 
 }  // namespace
@@ -128,21 +138,13 @@ int processTestsuite(const char* filename) {
         const long mateMoves = mateProblemMoves(game->white);
         if (mateMoves >= 0) {
             if (playable) {
-                task->type = TASK_TEST_MATE_SEARCH;
-                task->mateInMoves = static_cast<int>(mateMoves);
-                resetGlobalHashtable = 1;
-                completeTask(task.get());
-                nodes += task->nodeCount;
+                runTask(task.get(), TASK_TEST_MATE_SEARCH, static_cast<int>(mateMoves), &nodes);
                 if (mateProblemIsSolved(task.get())) solved++;
             }
         } else if (!commandlineOptions.dumpEvaluation) {
             bool found = false;
             if (playable) {
-                task->type = TASK_TEST_SEARCH;
-                task->mateInMoves = 0;
-                resetGlobalHashtable = 1;
-                completeTask(task.get());
-                nodes += task->nodeCount;
+                runTask(task.get(), TASK_TEST_SEARCH, 0, &nodes);
                 found = listContainsMove(&task->solutions, task->bestMove) != 0;
             }
             if (found) {

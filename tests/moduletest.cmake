@@ -19,7 +19,7 @@ if(summary STREQUAL "" OR NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2 OR CMAKE_MATCH_2
 endif()
 string(REGEX REPLACE "\nProcessing file 'moduletest\\.pgn'.*\nNot solved: \n" "" out "${out}")
 set(expected "")
-foreach(module Io Tools Coordination Bitboard Position Fen Movegeneration Hash Matesearch Search Pgn Evaluation Test)
+foreach(module Io Tools Coordination Bitboard Position Fen Movegeneration Hash Matesearch Search Pgn Evaluation Xboard Test)
   string(APPEND expected "Module ${module} tested successfully.\n")
 endforeach()
 string(APPEND expected "\nModuletest finished successfully.\nMain thread terminated.\n")

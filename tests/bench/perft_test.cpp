@@ -112,3 +112,23 @@ TEST(PerftProgram, CountFirstThenDivide) {
     }
 }
 #endif
+
+// A set-up position with an en passant square between the king to move and
+// its checker: the square is dropped on reading, so the legal move list and
+// the walk (which generates escapes) agree.
+TEST(Perft, EnPassantSquareInsideACheckIsDropped) {
+    initializeEngineForTests();
+    auto variation = std::make_unique<Variation>();
+    const char* fen = "8/8/k7/8/3Pp3/8/8/4KB2 b - d3 0 1";
+    ASSERT_EQ(preparePerft(variation.get(), fen), 0);
+    EXPECT_EQ(variation->singlePosition.enPassantSquare, NO_SQUARE);
+    Movelist legal;
+    getLegalMoves(variation.get(), &legal);
+    EXPECT_EQ(perft(variation.get(), 1), static_cast<std::uint64_t>(legal.numberOfMoves));
+    EXPECT_EQ(legal.numberOfMoves, 4);
+
+    // A check from elsewhere keeps the square: the capture is no escape.
+    Position position;
+    ASSERT_EQ(readPlayableFen("8/8/8/8/3Pp3/8/R7/k3K3 b - d3 0 1", &position), 0);
+    EXPECT_EQ(position.enPassantSquare, D3);
+}

@@ -112,3 +112,28 @@ TEST(PgnIndex, FailuresLeaveTheRecordReleased) {
     EXPECT_EQ(pgnfile.file, nullptr);
     EXPECT_EQ(pgnfile.numberOfGames, 0);
 }
+
+TEST(PgnIndex, OffsetsPastTwoGigabytes) {
+    // Reading 2 GiB takes seconds; only a 32-bit build can get it wrong.
+    if (sizeof(void*) == 8) GTEST_SKIP() << "file offsets are 64-bit natively";
+    // A sparse file: one game at the start, another behind a 2 GiB hole,
+    // whose offset no 32-bit file position could hold.
+    const std::string path = testing::TempDir() + "large.pgn";
+    const std::int64_t secondGame = (std::int64_t{1} << 31) + 4096;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[A \"1\"]\n", file);
+    ASSERT_EQ(fseeko(file, secondGame - 2, SEEK_SET), 0);
+    std::fputs("\n\n[B \"2\"]\n", file);
+    std::fclose(file);
+
+    PGNFile pgnfile;
+    const int result = openPGNFile(&pgnfile, path.c_str());
+    std::remove(path.c_str());
+    ASSERT_EQ(result, 0);
+    ASSERT_EQ(pgnfile.numberOfGames, 2);
+    EXPECT_EQ(pgnfile.gameOffsets[0], 0);
+    EXPECT_EQ(pgnfile.gameOffsets[1], secondGame);
+    EXPECT_EQ(pgnfile.gameOffsets[2], secondGame + 8 + 1);
+    closePGNFile(&pgnfile);
+}

@@ -14,7 +14,7 @@ namespace {
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::string temporaryFile(const std::string& name, const std::string& content) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = temporaryPath(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -247,6 +247,7 @@ TEST(PgnReader, GamesOfAFile) {
             EXPECT_EQ(lineText(game->firstMove), trees[n - 1]);
         }
         closePGNFile(&file);
+        std::remove(path.c_str());
     }
 }
 
@@ -281,4 +282,29 @@ TEST(PgnReaderDeathTest, IllegalMoveEndsTheProgram) {
             ::testing::ExitedWithCode(255), "")
             << moves;
     }
+}
+
+// A game that starts beyond 2 GiB (a sparse file, so it costs no disk) is
+// read at its 64-bit offset, also on i386. The table is filled by hand, so
+// that the test need not index two gigabytes of nothing.
+TEST(PgnReader, GameBeyondTwoGigabytes) {
+    initializeEngineForTests();
+    const std::string path = temporaryPath("huge.pgn");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const std::int64_t start = (static_cast<std::int64_t>(1) << 31) + 5;
+    ASSERT_EQ(fseeko(out, static_cast<off_t>(start), SEEK_SET), 0);
+    const std::string game = "[Event \"far\"]\n\n1. d4 d5\n";
+    std::fputs(game.c_str(), out);
+    std::fclose(out);
+
+    std::int64_t offsets[2] = {start, start + static_cast<std::int64_t>(game.size()) + 1};
+    PGNFile file{offsets, 2, 1, std::fopen(path.c_str(), "rb")};
+    ASSERT_NE(file.file, nullptr);
+    GamePointer far(getGame(&file, 1));
+    ASSERT_NE(far, nullptr);
+    EXPECT_STREQ(far->event, "far");
+    EXPECT_EQ(lineText(far->firstMove), "d2d4 d7d5");
+    std::fclose(file.file);
+    std::remove(path.c_str());
 }

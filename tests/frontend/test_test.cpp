@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/frontend/pgn_fixtures.h"
+
 #ifdef CORVANE_PROGRAM
 namespace {
 
@@ -28,7 +30,7 @@ std::string readFile(const std::string& path) {
 // Runs the program in a fresh directory holding the suite file (unless its
 // content is null) and returns its exit code, standard output and log.
 SuiteRun runSuite(const std::string& name, const char* content, const std::string& switches) {
-    const std::string directory = ::testing::TempDir() + "suite_" + name;
+    const std::string directory = temporaryPath("suite_" + name);
     std::system(("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
     if (content != nullptr) std::ofstream(directory + "/" + name, std::ios::binary) << content;
     const std::string command = "cd '" + directory + "' && " + CORVANE_PROGRAM + " " + switches +
@@ -36,6 +38,7 @@ SuiteRun runSuite(const std::string& name, const char* content, const std::strin
     const int status = std::system(command.c_str());
     SuiteRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(directory + "/out.txt"),
                  readFile(directory + "/corvane.log")};
+    std::system(("rm -rf '" + directory + "'").c_str());
     return run;
 }
 
@@ -223,6 +226,26 @@ TEST(Testsuite, LongListOfUnsolvedPositions) {
     EXPECT_EQ(summaryOf(run.output), "\nTestsuite 'long.pgn': 0/300 solved, 0 nodes\nNot solved: " +
                                          expected + "\nMain thread terminated.\n");
     EXPECT_NE(run.log.find("Not solved: " + expected + "\n"), std::string::npos);
+}
+
+TEST(Testsuite, MoreSolutionsThanAMovelistHolds) {
+    std::string moves = "1. Rd8#";
+    for (int i = 0; i < 600; i++) moves += " (1. Rd8#)";
+    const SuiteRun run = runSuite("many.pgn", game("W", BACK_RANK, moves).c_str(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(summaryWithNodesHidden(run.output),
+              "\nTestsuite 'many.pgn': 1/1 solved, N nodes\nNot solved: \nMain thread "
+              "terminated.\n");
+}
+
+TEST(Testsuite, SelfTestFailsWithoutItsSuite) {
+    const SuiteRun run = runSuite("unused.pgn", nullptr, "-m");
+    EXPECT_EQ(run.exitCode, 255);
+    const std::string failed = "\n##### Moduletest failed! #####\n";
+    ASSERT_GE(run.output.size(), failed.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - failed.size()), failed);
+    EXPECT_NE(run.output.find("Module Pgn tested successfully.\n"), std::string::npos);
+    EXPECT_EQ(run.output.find("Module Test tested"), std::string::npos);
 }
 
 TEST(Testsuite, IllegalMoveEndsTheProgram) {
