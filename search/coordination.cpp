@@ -119,6 +119,8 @@ void scheduleTask(Task* task) {
     threadsOfSearch = threads;
     currentTask = task;
     for (int i = 0; i < threads; i++) setUpCopy(i, task);
+    // A helper may count nodes before thread 0 has begun.
+    resetSearchNodesOfAllThreads();
 
     // 4. Threads
     for (int i = 0; i < threads; i++) {

@@ -121,6 +121,22 @@ TEST_F(Threads, SearchesWithoutLimitEndAtMateOrWithoutMoves) {
     }
 }
 
+// Each task counts its node limit from zero: the scheduler resets the count
+// of all threads before any of them starts.
+TEST_F(Threads, EveryTaskCountsItsNodeLimitFromZero) {
+    setNumberOfThreads(4);
+    const std::uint64_t limit = 200000;
+    Job first(TASK_SEARCH, MIDDLEGAME);
+    Job second(TASK_SEARCH, MIDDLEGAME);
+    first.master->nodeLimit = second.master->nodeLimit = limit;
+    completeTask(&first.task);
+    EXPECT_GE(first.task.nodeCount.load(), limit);
+    completeTask(&second.task);
+    expectAllThreadsIdle();
+    EXPECT_GE(second.task.nodeCount.load(), limit);
+    EXPECT_GT(getCurrentVariation()->iteration.load(), 1);
+}
+
 // The old search's threads 2 and 3 are stopped and joined by the next
 // search on fewer threads; the node count then sums the new threads only.
 TEST_F(Threads, LoweringTheThreadCountJoinsTheOldThreads) {

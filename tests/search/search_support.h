@@ -75,6 +75,7 @@ inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit
     v->expectedScore = 0;
     v->searchEventHandler = handler;
     resetGlobalHashtable = 1;
+    resetSearchNodesOfAllThreads();  // the scheduler's part when a search runs directly
 }
 
 inline std::unique_ptr<Variation> newVariation() { return std::make_unique<Variation>(); }
