@@ -1,8 +1,9 @@
 #include "search/coordination.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 
 #include "board/io.h"
 #include "evaluation/evaluation.h"
@@ -126,7 +127,10 @@ void scheduleTask(Task* task) {
     for (int i = 0; i < threads; i++) {
         if (pthread_create(&searchThread[i], nullptr, runSearchThread, &variations[i]) != 0) {
             logDebug("### Search thread could not be started. ###\n");
-            std::exit(1);
+            // Threads started before still run: no exit handlers or static
+            // destructors under them, only the output written out.
+            std::fflush(nullptr);
+            _exit(1);
         }
         threadToJoin[i] = true;
     }

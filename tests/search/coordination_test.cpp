@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -275,12 +276,15 @@ std::uint64_t addressSpaceInUse() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Without room for a thread's stack the program ends with exit code 1.
+// Without room for a thread's stack the program ends with exit code 1, the
+// message flushed, and without the exit handlers and static destructors
+// that would run under threads started before.
 TEST(ThreadsDeathTest, ThreadThatCannotStartEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            dup2(2, 1);  // the batch-mode log goes to standard output
+            dup2(2, 1);                     // the batch-mode log goes to standard output
+            std::atexit([] { _exit(3); });  // would change the exit code
             initializeEngineForTests();
             Job job(TASK_SEARCH, MIDDLEGAME, 2);
             rlimit limit;
