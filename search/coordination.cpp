@@ -72,14 +72,8 @@ void setUpCopy(int number, const Task* task) {
     if (number > 0) copy->searchEventHandler = nullptr;
 }
 
-void* runSearchThread(void* variation) {
-    startSearch(static_cast<Variation*>(variation));
-    return nullptr;
-}
-
-}  // namespace
-
-void startSearch(Variation* variation) {
+// The body of every search thread: the task's search on the thread's copy.
+void executeSearch(Variation* variation) {
     variation->searchStatus = SEARCH_STATUS_RUNNING;
     Task* task = currentTask;
     const int number = variation->threadNumber;
@@ -105,6 +99,15 @@ void startSearch(Variation* variation) {
         for (int i = 1; i < threads; i++) variations[i].terminateSearch = 1;
     }
 }
+
+void* runSearchThread(void* variation) {
+    executeSearch(static_cast<Variation*>(variation));
+    return nullptr;
+}
+
+}  // namespace
+
+void startSearch(Variation* variation) { executeSearch(variation); }
 
 void scheduleTask(Task* task) {
     // 1. No thread of the earlier search may touch the new one's storage.
