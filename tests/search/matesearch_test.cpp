@@ -254,6 +254,18 @@ TEST(Solver, DefenderWithALegalMoveRefutes) {
     EXPECT_EQ(EventLog::events(), std::vector<int>{SEARCH_EVENT_FINISHED});
 }
 
+// Inside the tree the attacker answers a knight check: the back-rank check
+// that ignores it leaves the king attacked and mates nothing, so every
+// waiting rook move is refuted by the check.
+TEST(Solver, AttackerInCheckAtTheLastMoveMovesLegally) {
+    auto run = solve("7k/5K1p/7P/8/8/5n2/8/1R6 w - - 0 1", 2);
+    EXPECT_EQ(oracleKeys(run->variation.get(), 2),
+              (std::vector<std::string>{"b1b8", "f7e7", "f7f6"}));
+    std::vector<std::string> keys = texts(run->found);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"b1b8", "f7e7", "f7f6"}));
+}
+
 // Qc7 stalemates: the node scores the draw score, never a mate.
 TEST(Solver, StalemateScoresTheDrawScore) {
     auto variation = setUp("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1");
