@@ -99,6 +99,7 @@ void stopAfterBenchIteration(int event, Variation* variation) {
 void prepareThread(Variation* v, Tables* tables, const Position* position) {
     setBasePosition(v, position);
     prepareSearch(v);
+    resetSearchNodesOfAllThreads();
     std::memset(v->positionHistory, 0, sizeof v->positionHistory);
     for (PlyInfo& info : v->plyInfo) {
         info.killerMove[0] = info.killerMove[1] = NO_MOVE;

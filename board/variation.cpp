@@ -10,6 +10,9 @@ void initializeVariation(Variation* variation, const char* fen) {
     variation->singlePosition = Position{};
     clearPosition(&variation->singlePosition);
     readFen(fen, &variation->singlePosition);
+    // A new position has no earlier game positions; keys of a game set up
+    // before in this record would make false repetitions.
+    for (std::uint64_t& key : variation->positionHistory) key = 0;
     prepareSearch(variation);
     variation->startPosition = variation->singlePosition;
 }

@@ -1,8 +1,9 @@
 #include "search/coordination.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 
 #include "board/io.h"
 #include "evaluation/evaluation.h"
@@ -71,14 +72,8 @@ void setUpCopy(int number, const Task* task) {
     if (number > 0) copy->searchEventHandler = nullptr;
 }
 
-void* runSearchThread(void* variation) {
-    startSearch(static_cast<Variation*>(variation));
-    return nullptr;
-}
-
-}  // namespace
-
-void startSearch(Variation* variation) {
+// The body of every search thread: the task's search on the thread's copy.
+void executeSearch(Variation* variation) {
     variation->searchStatus = SEARCH_STATUS_RUNNING;
     Task* task = currentTask;
     const int number = variation->threadNumber;
@@ -105,6 +100,15 @@ void startSearch(Variation* variation) {
     }
 }
 
+void* runSearchThread(void* variation) {
+    executeSearch(static_cast<Variation*>(variation));
+    return nullptr;
+}
+
+}  // namespace
+
+void startSearch(Variation* variation) { executeSearch(variation); }
+
 void scheduleTask(Task* task) {
     // 1. No thread of the earlier search may touch the new one's storage.
     stopAndJoinAllThreads();
@@ -119,12 +123,17 @@ void scheduleTask(Task* task) {
     threadsOfSearch = threads;
     currentTask = task;
     for (int i = 0; i < threads; i++) setUpCopy(i, task);
+    // A helper may count nodes before thread 0 has begun.
+    resetSearchNodesOfAllThreads();
 
     // 4. Threads
     for (int i = 0; i < threads; i++) {
         if (pthread_create(&searchThread[i], nullptr, runSearchThread, &variations[i]) != 0) {
             logDebug("### Search thread could not be started. ###\n");
-            std::exit(1);
+            // Threads started before still run: no exit handlers or static
+            // destructors under them, only the output written out.
+            std::fflush(nullptr);
+            _exit(1);
         }
         threadToJoin[i] = true;
     }

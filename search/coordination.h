@@ -112,7 +112,8 @@ Hashtable* getSharedHashtable();
 // Writes the time target and limit into the copies of the running search.
 void setTimeLimit(long target, long limit);
 
-// The body of every search thread on its copy.
+// Runs the current task's search on the copy in the calling thread, as
+// every search thread does.
 void startSearch(Variation* variation);
 
 int initializeModuleCoordination();

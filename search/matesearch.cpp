@@ -52,9 +52,11 @@ inline bool lastMoveGaveCheck(const Variation* variation) {
 // The checking moves of the attacker's last move: the check scheme hands
 // out a checking capture from both its capture and its check stage and
 // keeps losing captures and under-promotions back, so the deferred moves
-// follow at its end and a move already handed out is skipped.
+// follow at its end and a move already handed out is skipped. Its moves are
+// not evasions, so in check they need the full king test.
 struct CheckMoveSource {
     Movelist list;
+    bool inCheck;
     int nextDeferred;
     int numberOfSeen;
     std::uint16_t seen[2 * MAX_MOVES];
@@ -62,6 +64,7 @@ struct CheckMoveSource {
 
 void initCheckMoveSource(CheckMoveSource* source, Variation* variation) {
     initCheckMovelist(&source->list, &variation->singlePosition, variation->historyValue);
+    source->inCheck = sideToMoveInCheck(variation);
     source->nextDeferred = -1;
     source->numberOfSeen = 0;
 }
@@ -103,7 +106,7 @@ int searchLastAttackerMove(Variation* variation, int alpha, int beta, int ply,
     for (Move move = nextCheckCandidate(&source); move != NO_MOVE;
          move = nextCheckCandidate(&source)) {
         countSolverNode(variation);
-        if (!makeLegalMove(variation, move)) continue;
+        if (!makeLegalMove(variation, move, source.inCheck)) continue;
         if (!lastMoveGaveCheck(variation)) {
             unmakeLastMove(variation);
             continue;
@@ -177,7 +180,7 @@ void searchMatePass(Variation* variation, Movelist* found, int pass, int* bestVa
     const int threshold = MATE_VALUE - 2 * pass;
     for (Move move = nextRootMove(&source); move != NO_MOVE; move = nextRootMove(&source)) {
         countSolverNode(variation);
-        if (!makeLegalMove(variation, move)) continue;
+        if (!makeLegalMove(variation, move, source.checksOnly && source.checks.inCheck)) continue;
         if (source.checksOnly && !lastMoveGaveCheck(variation)) {
             unmakeLastMove(variation);
             continue;

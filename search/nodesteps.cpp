@@ -5,6 +5,8 @@
 
 std::atomic<std::uint64_t> searchNodesOfAllThreads{0};
 
+void resetSearchNodesOfAllThreads() { searchNodesOfAllThreads.store(0, std::memory_order_relaxed); }
+
 namespace {
 
 // A slow build still reads the clock about 16 times within the limit.

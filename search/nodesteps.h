@@ -63,12 +63,14 @@ inline bool positionRepeats(const Variation* variation, int ply) {
 
 // Makes the move; false (and the move taken back) when it leaves the
 // mover's king attacked or castles over an attacked square. Otherwise
-// records in the ply entry whether it gives check. A node in check hands
-// out moves from its escape list only.
-inline bool makeLegalMove(Variation* variation, Move move) {
+// records in the ply entry whether it gives check. The line-only king test
+// needs a node that is not in check or a move from its escape list; any
+// other move made in check needs the full attack test.
+inline bool makeLegalMove(Variation* variation, Move move, bool fullKingTest = false) {
     Position* position = &variation->singlePosition;
     const int ply = variation->ply;
-    if (makeMoveFast(variation, move) != 0 || !kingIsSafeAfterMove(variation)) {
+    if (makeMoveFast(variation, move) != 0 ||
+        !(fullKingTest ? passiveKingIsSafe(position) : kingIsSafeAfterMove(variation))) {
         unmakeLastMove(variation);
         return false;
     }

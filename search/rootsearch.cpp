@@ -43,7 +43,6 @@ void startClocks(Variation* v) {
     // A root without legal moves reports no line of an earlier search.
     v->principalVariation.length = 0;
     v->checkTimeMask = getCheckTimeMask(v->timeLimit, v->nodeLimit);
-    if (v->threadNumber == 0) searchNodesOfAllThreads.store(0, std::memory_order_relaxed);
 }
 
 // The aspiration loop of one root move; value is the result of the first

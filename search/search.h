@@ -19,6 +19,10 @@ extern Relaxed<std::uint32_t> checkTimeCount;
 // a threat in a reduced node (UCI option "Threat Limit").
 extern int THREAT_LIMIT;
 
+// Zeroes the node count of all threads that a node limit is tested against;
+// done once before the threads of a search start, never by a thread itself.
+void resetSearchNodesOfAllThreads();
+
 // The thread's search on its own Variation: the best root move with its
 // score in the value half (NO_MOVE and -30000 without a legal move).
 // solutions, when given, holds the expected moves of a test position.

@@ -789,6 +789,17 @@ TEST(VariationSetup, InitializeVariationStoresReducedRightsTwice) {
     expectFreshlyComputed(variation->singlePosition, "initializeVariation");
 }
 
+// Keys of a game set up before in the same record would be false repetitions.
+TEST(VariationSetup, InitializeVariationClearsTheKeyHistory) {
+    initializeEngineForTests();
+    auto variation = std::make_unique<Variation>();
+    for (std::uint64_t& key : variation->positionHistory) key = 999;
+    initializeVariation(variation.get(), "6k1/5ppp/8/8/8/8/8/R5K1 w - - 60 40");
+    for (int i = 0; i < POSITION_HISTORY_SIZE; i++) {
+        EXPECT_EQ(variation->positionHistory[i], 0u) << i;
+    }
+}
+
 TEST(VariationSetup, PrepareSearchResetsKillersOfSearchPlies) {
     initializeEngineForTests();
     auto variation = std::make_unique<Variation>();
@@ -800,8 +811,8 @@ TEST(VariationSetup, PrepareSearchResetsKillersOfSearchPlies) {
     variation->drawScore[WHITE] = 3;
     variation->drawScore[BLACK] = -3;
     variation->ply = 4;
-    variation->positionHistory[3] = 999;
     initializeVariation(variation.get(), START_FEN);
+    variation->positionHistory[3] = 999;
     variation->ply = 5;
     prepareSearch(variation.get());
     for (int ply = 0; ply < PLY_INFO_SIZE; ply++) {

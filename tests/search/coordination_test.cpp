@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -119,6 +120,22 @@ TEST_F(Threads, SearchesWithoutLimitEndAtMateOrWithoutMoves) {
         expectAllThreadsIdle();
         EXPECT_EQ(mated.task.bestMove & 0xFFFF, NO_MOVE) << threads;
     }
+}
+
+// Each task counts its node limit from zero: the scheduler resets the count
+// of all threads before any of them starts.
+TEST_F(Threads, EveryTaskCountsItsNodeLimitFromZero) {
+    setNumberOfThreads(4);
+    const std::uint64_t limit = 200000;
+    Job first(TASK_SEARCH, MIDDLEGAME);
+    Job second(TASK_SEARCH, MIDDLEGAME);
+    first.master->nodeLimit = second.master->nodeLimit = limit;
+    completeTask(&first.task);
+    EXPECT_GE(first.task.nodeCount.load(), limit);
+    completeTask(&second.task);
+    expectAllThreadsIdle();
+    EXPECT_GE(second.task.nodeCount.load(), limit);
+    EXPECT_GT(getCurrentVariation()->iteration.load(), 1);
 }
 
 // The old search's threads 2 and 3 are stopped and joined by the next
@@ -259,12 +276,15 @@ std::uint64_t addressSpaceInUse() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Without room for a thread's stack the program ends with exit code 1.
+// Without room for a thread's stack the program ends with exit code 1, the
+// message flushed, and without the exit handlers and static destructors
+// that would run under threads started before.
 TEST(ThreadsDeathTest, ThreadThatCannotStartEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            dup2(2, 1);  // the batch-mode log goes to standard output
+            dup2(2, 1);                     // the batch-mode log goes to standard output
+            std::atexit([] { _exit(3); });  // would change the exit code
             initializeEngineForTests();
             Job job(TASK_SEARCH, MIDDLEGAME, 2);
             rlimit limit;

@@ -139,6 +139,8 @@ const MateCase mateCases[] = {
      {"d5f6"}},
     {"RookWaits", "2k5/8/1K6/8/8/8/8/3R4 w - - 0 1", 2, {"d1d2", "d1d3", "d1d4", "d1d5", "d1d6"}},
     {"KingApproaches", "1k6/8/8/1K6/8/8/8/7R w - - 0 1", 3, {"b5b6", "b5c6"}},
+    // In check from the knight: the back-rank check leaves the king attacked.
+    {"InCheckNoMate", "7k/6pp/8/8/8/8/R4n2/7K w - - 0 1", 1, {}},
 };
 
 class MateKeys : public ::testing::TestWithParam<MateCase> {};
@@ -150,6 +152,11 @@ TEST_P(MateKeys, FindsExactlyTheKeysOnceEach) {
     static Movelist found;
     searchForMate(variation.get(), &found, c.moves);
     EXPECT_EQ(texts(found), c.keys);
+    EXPECT_EQ(variation->ply, 0);
+    if (c.keys.empty()) {
+        EXPECT_EQ(variation->bestMove & 0xFFFF, NO_MOVE);
+        return;
+    }
     ASSERT_GT(found.numberOfMoves, 0);
     const int mateScore = 30001 - 2 * c.moves;
     for (int i = 0; i < found.numberOfMoves; i++) {
@@ -245,6 +252,18 @@ TEST(Solver, DefenderWithALegalMoveRefutes) {
     EXPECT_EQ(run->variation->bestMove, NO_MOVE);
     EXPECT_EQ(run->variation->principalVariation.length, 0);
     EXPECT_EQ(EventLog::events(), std::vector<int>{SEARCH_EVENT_FINISHED});
+}
+
+// Inside the tree the attacker answers a knight check: the back-rank check
+// that ignores it leaves the king attacked and mates nothing, so every
+// waiting rook move is refuted by the check.
+TEST(Solver, AttackerInCheckAtTheLastMoveMovesLegally) {
+    auto run = solve("7k/5K1p/7P/8/8/5n2/8/1R6 w - - 0 1", 2);
+    EXPECT_EQ(oracleKeys(run->variation.get(), 2),
+              (std::vector<std::string>{"b1b8", "f7e7", "f7f6"}));
+    std::vector<std::string> keys = texts(run->found);
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"b1b8", "f7e7", "f7f6"}));
 }
 
 // Qc7 stalemates: the node scores the draw score, never a mate.

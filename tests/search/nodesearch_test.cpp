@@ -99,26 +99,25 @@ TEST(SearchDraws, QuiescenceIgnoresTheClock) {
     EXPECT_EQ(searchNode(v.get(), -30000, 30000, 4, true), 0);
 }
 
-// The key history from the front end holds only the new game's keys (zero
-// elsewhere), so a long clock finds nothing of an earlier game.
+// A position set up from FEN text has no earlier game positions, however
+// long its clock: the keys an earlier game left in the same record must not
+// make a move look like a repetition.
 TEST(SearchDraws, NoFalseRepetitionAfterADifferentGame) {
-    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 95 3";
-    auto fresh = newVariation();
-    prepareSearchVariation(fresh.get(), fen, 5);
-    const Move expected = search(fresh.get(), nullptr);
+    const char* fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 60 40";
+    auto v = newVariation();
+    initializeVariation(v.get(), fen);
+    makeMove(v.get(), moveFromText("a1a8"));
+    const std::uint64_t mated = v->singlePosition.hashValue;
 
-    auto reused = newVariation();
-    prepareSearchVariation(reused.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                           5);
-    // The earlier game passed through a position of the new search's tree.
-    Variation* scratch = fresh.get();
-    initializeVariation(scratch, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
-    for (int i = 0; i < POSITION_HISTORY_OFFSET; i++) {
-        reused->positionHistory[i] = scratch->singlePosition.hashValue;
-    }
-    search(reused.get(), nullptr);
-    prepareSearchVariation(reused.get(), fen, 5);
-    EXPECT_EQ(search(reused.get(), nullptr), expected);
+    // The earlier game: its whole key history holds the mated position.
+    prepareSearchVariation(v.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3);
+    for (int i = 0; i < POSITION_HISTORY_OFFSET; i++) v->positionHistory[i] = mated;
+    search(v.get(), nullptr);
+
+    prepareSearchVariation(v.get(), fen, 3);
+    const Move best = search(v.get(), nullptr);
+    EXPECT_EQ(best & 0xFFFF, moveFromText("a1a8"));
+    EXPECT_EQ(getSignedMoveValue(best), 29999);
 }
 
 // ---------------------------------------------------------------- node results

@@ -180,6 +180,24 @@ TEST(SearchEnd, NodeLimitEndsSoonAfterTheCountPassesIt) {
     }
 }
 
+// The count of all threads is the scheduler's: a search does not zero it
+// itself, so a second search on an unreset count stops after iteration 1.
+TEST(SearchEnd, NodeLimitCountsFromTheSchedulersReset) {
+    const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    const std::uint64_t limit = 150000;
+    auto first = newVariation();
+    auto second = newVariation();
+    prepareSearchVariation(second.get(), fen, 0);
+    prepareSearchVariation(first.get(), fen, 0);
+    first->nodeLimit = second->nodeLimit = limit;
+    search(first.get(), nullptr);
+    EXPECT_GE(first->nodeCount, limit);
+    const Move best = search(second.get(), nullptr);
+    EXPECT_TRUE(moveIsLegal(&second->startPosition, best));
+    EXPECT_EQ(second->iteration, 1);
+    EXPECT_LT(second->nodeCount, limit / 4);
+}
+
 // ---------------------------------------------------------------- decisions
 
 TEST(SearchDecisions, ClockCheckInterval) {

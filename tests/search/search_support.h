@@ -5,7 +5,6 @@
 #define CORVANE_TESTS_SEARCH_SEARCH_SUPPORT_H
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -49,8 +48,7 @@ inline void silentHandler(int, Variation*) {}
 inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit,
                                    SearchEventHandler handler = silentHandler) {
     SearchTables* tables = searchTables();
-    initializeVariation(v, fen);
-    std::memset(v->positionHistory, 0, sizeof v->positionHistory);
+    initializeVariation(v, fen);  // no earlier game positions
     for (PlyInfo& info : v->plyInfo) {
         info.killerMove[0] = info.killerMove[1] = NO_MOVE;
         info.ancestorKillerMove[0] = info.ancestorKillerMove[1] = NO_MOVE;
@@ -75,6 +73,7 @@ inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit
     v->expectedScore = 0;
     v->searchEventHandler = handler;
     resetGlobalHashtable = 1;
+    resetSearchNodesOfAllThreads();  // the scheduler's part when a search runs directly
 }
 
 inline std::unique_ptr<Variation> newVariation() { return std::make_unique<Variation>(); }
