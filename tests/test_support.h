@@ -33,4 +33,22 @@ inline Move moveFromText(const std::string& text) {
     return getPackedMove(from, to, newPiece);
 }
 
+// The coordinate text of a move, the inverse of moveFromText; "none" for
+// NO_MOVE.
+inline std::string moveToText(Move move) {
+    if (move == NO_MOVE) return "none";
+    std::string text;
+    text += static_cast<char>('a' + file(getFromSquare(move)));
+    text += static_cast<char>('1' + rank(getFromSquare(move)));
+    text += static_cast<char>('a' + file(getToSquare(move)));
+    text += static_cast<char>('1' + rank(getToSquare(move)));
+    switch (getNewPiece(move)) {
+        case QUEEN: text += 'q'; break;
+        case ROOK: text += 'r'; break;
+        case BISHOP: text += 'b'; break;
+        case KNIGHT: text += 'n'; break;
+    }
+    return text;
+}
+
 #endif

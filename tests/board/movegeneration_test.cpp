@@ -29,21 +29,6 @@ std::unique_ptr<Variation> variationFrom(const char* fen) {
     return variation;
 }
 
-std::string moveText(Move move) {
-    std::string text;
-    text += static_cast<char>('a' + file(getFromSquare(move)));
-    text += static_cast<char>('1' + rank(getFromSquare(move)));
-    text += static_cast<char>('a' + file(getToSquare(move)));
-    text += static_cast<char>('1' + rank(getToSquare(move)));
-    switch (getNewPiece(move)) {
-        case QUEEN: text += 'q'; break;
-        case ROOK: text += 'r'; break;
-        case BISHOP: text += 'b'; break;
-        case KNIGHT: text += 'n'; break;
-    }
-    return text;
-}
-
 std::string joined(const std::vector<std::string>& texts) {
     std::string result;
     for (const std::string& text : texts) result += (result.empty() ? "" : " ") + text;
@@ -60,7 +45,7 @@ std::vector<Picked> pickAll(Movelist* list) {
     std::vector<Picked> picked;
     for (Move move = getNextMove(list); move != NO_MOVE; move = getNextMove(list)) {
         picked.push_back(
-            {moveText(move), getSignedMoveValue(move), moveGenerationStage[list->currentStage]});
+            {moveToText(move), getSignedMoveValue(move), moveGenerationStage[list->currentStage]});
     }
     return picked;
 }
@@ -82,7 +67,7 @@ std::string pickedMovesOfStage(const std::vector<Picked>& picked, int stage) {
 std::string listed(const Move* moves, int count) {
     std::vector<std::string> texts;
     for (int i = 0; i < count; i++) {
-        texts.push_back(moveText(moves[i]) + ":" + std::to_string(getSignedMoveValue(moves[i])));
+        texts.push_back(moveToText(moves[i]) + ":" + std::to_string(getSignedMoveValue(moves[i])));
     }
     return joined(texts);
 }

@@ -22,22 +22,6 @@ std::unique_ptr<Variation> variationFrom(const char* fen) {
     return variation;
 }
 
-std::string coordinates(Move move) {
-    if (move == NO_MOVE) return "none";
-    std::string text;
-    text += static_cast<char>('a' + file(getFromSquare(move)));
-    text += static_cast<char>('1' + rank(getFromSquare(move)));
-    text += static_cast<char>('a' + file(getToSquare(move)));
-    text += static_cast<char>('1' + rank(getToSquare(move)));
-    switch (getNewPiece(move)) {
-        case QUEEN: text += 'q'; break;
-        case ROOK: text += 'r'; break;
-        case BISHOP: text += 'b'; break;
-        case KNIGHT: text += 'n'; break;
-    }
-    return text;
-}
-
 // Two positions with many disambiguation forms: knights and queens that
 // share files and ranks, a pinned knight, checks uncovered by a knight.
 const char* const KNIGHTS = "r2qkb1r/ppp2ppp/3p4/5b2/3PN3/n4N2/PPP1QPPP/R3K2R w KQkq - 0 1";
@@ -109,7 +93,7 @@ TEST(SanWriter, ReadsBackAsTheSameMove) {
         char text[SAN_TEXT_SIZE];
         generateMoveText(variation.get(), moveFromText(c.move), text);
         if (text[0] == '(') continue;
-        EXPECT_EQ(coordinates(parsePGNMove(text, &variation->singlePosition)), c.move) << text;
+        EXPECT_EQ(moveToText(parsePGNMove(text, &variation->singlePosition)), c.move) << text;
     }
 }
 
@@ -185,7 +169,7 @@ TEST(SanReader, TokensInTheirPositions) {
     };
     for (const Case& c : cases) {
         auto variation = variationFrom(c.fen);
-        EXPECT_EQ(coordinates(parsePGNMove(c.token, &variation->singlePosition)), c.move)
+        EXPECT_EQ(moveToText(parsePGNMove(c.token, &variation->singlePosition)), c.move)
             << c.fen << " '" << c.token << "'";
     }
 }

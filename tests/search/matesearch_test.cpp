@@ -46,21 +46,10 @@ std::unique_ptr<Variation> setUp(const std::string& fen) {
     return variation;
 }
 
-std::string moveText(Move move) {
-    static const char letter[16] = {0, 0, 0, 0, 0, 0, 'r', 0, 'n', 0, 'b', 0, 0, 0, 'q', 0};
-    std::string text;
-    text += static_cast<char>('a' + file(getFromSquare(move)));
-    text += static_cast<char>('1' + rank(getFromSquare(move)));
-    text += static_cast<char>('a' + file(getToSquare(move)));
-    text += static_cast<char>('1' + rank(getToSquare(move)));
-    if (letter[getNewPiece(move)] != 0) text += letter[getNewPiece(move)];
-    return text;
-}
-
 // The found list as sorted texts, one entry per appended move.
 std::vector<std::string> texts(const Movelist& list) {
     std::vector<std::string> out;
-    for (int i = 0; i < list.numberOfMoves; i++) out.push_back(moveText(list.moves[i]));
+    for (int i = 0; i < list.numberOfMoves; i++) out.push_back(moveToText(list.moves[i]));
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -100,7 +89,7 @@ std::vector<std::string> oracleKeys(Variation* variation, int moves) {
     getLegalMoves(variation, &list);
     for (int i = 0; i < list.numberOfMoves; i++) {
         makeMove(variation, list.moves[i]);
-        if (everyReplyLosesWithin(variation, moves - 1)) keys.push_back(moveText(list.moves[i]));
+        if (everyReplyLosesWithin(variation, moves - 1)) keys.push_back(moveToText(list.moves[i]));
         unmakeLastMove(variation);
     }
     std::sort(keys.begin(), keys.end());
@@ -160,7 +149,7 @@ TEST_P(MateKeys, FindsExactlyTheKeysOnceEach) {
     ASSERT_GT(found.numberOfMoves, 0);
     const int mateScore = 30001 - 2 * c.moves;
     for (int i = 0; i < found.numberOfMoves; i++) {
-        EXPECT_GE(getSignedMoveValue(found.moves[i]), mateScore) << moveText(found.moves[i]);
+        EXPECT_GE(getSignedMoveValue(found.moves[i]), mateScore) << moveToText(found.moves[i]);
     }
     EXPECT_NE(variation->bestMove & 0xFFFF, NO_MOVE);
     EXPECT_EQ(variation->pvValue, getSignedMoveValue(variation->bestMove));

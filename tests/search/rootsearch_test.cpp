@@ -11,17 +11,6 @@
 
 namespace {
 
-std::string moveText(Move move) {
-    static const char promotion[16] = {0, 0, 0, 0, 0, 0, 'r', 0, 'n', 0, 'b', 0, 0, 0, 'q', 0};
-    std::string text;
-    text += static_cast<char>('a' + file(getFromSquare(move)));
-    text += static_cast<char>('1' + rank(getFromSquare(move)));
-    text += static_cast<char>('a' + file(getToSquare(move)));
-    text += static_cast<char>('1' + rank(getToSquare(move)));
-    if (promotion[getNewPiece(move)] != 0) text += promotion[getNewPiece(move)];
-    return text;
-}
-
 struct MateCase {
     const char* name;
     const char* fen;
@@ -63,7 +52,7 @@ TEST_P(SearchMates, MatingMoveAndExactScore) {
         EXPECT_EQ(getSignedMoveValue(best), expected) << c.name << " run " << run;
         EXPECT_TRUE(moveIsLegal(&v->startPosition, best)) << c.name;
         if (!c.keys.empty()) {
-            EXPECT_EQ(c.keys.count(moveText(best)), 1u) << c.name << ": " << moveText(best);
+            EXPECT_EQ(c.keys.count(moveToText(best)), 1u) << c.name << ": " << moveToText(best);
         }
         EXPECT_EQ(v->pvValue, expected) << c.name;
         EXPECT_TRUE(movesAreEqual(v->principalVariation.move[0], best)) << c.name;

@@ -51,17 +51,6 @@ std::int64_t now() {
         .count();
 }
 
-std::string moveText(Move move) {
-    static const char letters[16] = {0, 0, 0, 0, 0, 0, 'r', 0, 'n', 0, 'b', 0, 0, 0, 'q', 0};
-    std::string text;
-    text += static_cast<char>('a' + getFromSquare(move) % 8);
-    text += static_cast<char>('1' + getFromSquare(move) / 8);
-    text += static_cast<char>('a' + getToSquare(move) % 8);
-    text += static_cast<char>('1' + getToSquare(move) / 8);
-    if (getNewPiece(move) != 0) text += letters[getNewPiece(move)];
-    return text;
-}
-
 struct Side {
     EngineProcess engine;
     Player player;
@@ -169,7 +158,7 @@ private:
         setBasePosition(scratch.get(), &position);
         getLegalMoves(scratch.get(), &legal);
         for (int i = 0; i < legal.numberOfMoves; i++) {
-            if (moveText(legal.moves[i]) != best) continue;
+            if (moveToText(legal.moves[i]) != best) continue;
             if (!ponder->empty()) {
                 makeMove(scratch.get(), legal.moves[i]);
                 setBasePosition(scratch.get(), &scratch->singlePosition);
@@ -177,7 +166,7 @@ private:
                 getLegalMoves(scratch.get(), &replies);
                 bool found = false;
                 for (int j = 0; j < replies.numberOfMoves; j++) {
-                    found = found || moveText(replies.moves[j]) == *ponder;
+                    found = found || moveToText(replies.moves[j]) == *ponder;
                 }
                 if (!found) *error = "illegal ponder move in: " + line;
             }
