@@ -198,8 +198,9 @@ void handlePonderhit() {
 void handleIsready() {
     // A "setoption" held back during a search, and a new game's clear, are
     // done before the interface's next search starts its clock.
-    if (!status.searching) {
-        if (optionsAreHeld() && joinFinishedSearch()) applyHeldOptions();
+    if (!status.searching && (optionsAreHeld() || resetGlobalHashtable)) {
+        joinEndedSearch();
+        applyHeldOptions();
         if (resetGlobalHashtable) resetTablesForNewGame();
     }
     sendToXboard("readyok");
@@ -210,7 +211,10 @@ void handleUcinewgame() {
     // so the next search does it.
     resetGlobalHashtable = 1;
     variation.expectedScore = 0;
-    if (!status.searching) resetTablesForNewGame();
+    if (!status.searching) {
+        joinEndedSearch();
+        resetTablesForNewGame();
+    }
 }
 
 void handleUci() {
@@ -221,6 +225,11 @@ void handleUci() {
 }
 
 }  // namespace
+
+void xboard::joinEndedSearch() {
+    prepareSearchAbort();
+    waitForSearchTermination();
+}
 
 int processUciCommand(char* command) {
     char word[UCI_TOKEN_SIZE];

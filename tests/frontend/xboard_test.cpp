@@ -431,6 +431,42 @@ TEST_F(Xboard, ThreadAndHashOptions) {
     command("setoption name Hash value 4");  // back to a small table
 }
 
+namespace {
+
+// Thread 0 lingers after its last report, as a busy machine may let it: the
+// interface has its "bestmove" while the search threads still run.
+void lingeringHandler(int event, Variation* v) {
+    handleSearchEvent(event, v);
+    if (event == SEARCH_EVENT_FINISHED) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+std::uint64_t tableSize() { return getSharedHashtable()->tableSize; }
+
+}  // namespace
+
+// After "bestmove" no search runs for the interface: an option change is
+// applied before "setoption" or "isready" returns, not on the next clock.
+TEST_F(Xboard, OptionsAfterBestmoveApplyAtOnce) {
+    xboard::outputClosed = true;
+    xboard::variation.searchEventHandler = lingeringHandler;
+    lockedCommand("position startpos");
+    lockedCommand("go depth 1");
+    ASSERT_TRUE(waitUntil(searchHasEnded));
+    lockedCommand("setoption name Hash value 16");
+    EXPECT_EQ(tableSize(), (1u << 20) + 3);
+
+    lockedCommand("go infinite");
+    lockedCommand("setoption name Hash value 8");
+    EXPECT_EQ(tableSize(), (1u << 20) + 3);  // held while the search runs
+    lockedCommand("stop");
+    ASSERT_TRUE(waitUntil(searchHasEnded));
+    lockedCommand("isready");
+    EXPECT_EQ(tableSize(), (1u << 19) + 3);
+
+    prepareSearchAbort();
+    waitForSearchTermination();
+}
+
 TEST_F(Xboard, MoveTexts) {
     struct Case {
         const char* text;
