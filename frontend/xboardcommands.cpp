@@ -113,7 +113,8 @@ void handlePosition(const char* command) {
     if (movesWord == nullptr) return;
 
     const int count = gameIsPlayable ? appendMoveList(movesWord + KEYWORD_MOVES_LENGTH) : 0;
-    // Fewer moves than before, other than one taken back: a new game.
+    // Fewer moves than before, other than one taken back: a new game. Its
+    // "go" follows at once, so the search clears the tables on its clock.
     if (count < numUciMoves - 1) {
         resetGlobalHashtable = 1;
         variation.expectedScore = 0;
@@ -195,10 +196,25 @@ void handlePonderhit() {
 }
 
 void handleIsready() {
-    // A "setoption" held back during a search is applied before the
-    // interface's next search starts its clock.
-    if (!status.searching && optionsAreHeld() && joinFinishedSearch()) applyHeldOptions();
+    // A "setoption" held back during a search, and a new game's clear, are
+    // done before the interface's next search starts its clock.
+    if (!status.searching && (optionsAreHeld() || resetGlobalHashtable)) {
+        joinEndedSearch();
+        applyHeldOptions();
+        if (resetGlobalHashtable) resetTablesForNewGame();
+    }
     sendToXboard("readyok");
+}
+
+void handleUcinewgame() {
+    // Set also under a running search: its threads have passed their clear,
+    // so the next search does it.
+    resetGlobalHashtable = 1;
+    variation.expectedScore = 0;
+    if (!status.searching) {
+        joinEndedSearch();
+        resetTablesForNewGame();
+    }
 }
 
 void handleUci() {
@@ -210,6 +226,11 @@ void handleUci() {
 
 }  // namespace
 
+void xboard::joinEndedSearch() {
+    prepareSearchAbort();
+    waitForSearchTermination();
+}
+
 int processUciCommand(char* command) {
     char word[UCI_TOKEN_SIZE];
     getTokenByNumber(command, 0, word);
@@ -218,8 +239,7 @@ int processUciCommand(char* command) {
     } else if (std::strcmp(word, "isready") == 0) {
         handleIsready();
     } else if (std::strcmp(word, "ucinewgame") == 0) {
-        resetGlobalHashtable = 1;
-        variation.expectedScore = 0;
+        handleUcinewgame();
     } else if (std::strcmp(word, "setoption") == 0) {
         handleSetoption(command);
     } else if (std::strcmp(word, "position") == 0) {

@@ -74,7 +74,10 @@ void prepareSearchFromGo(const char* command) {
     const bool ponder = hasWord(command, "ponder");
     variation.ponderMode = ponder ? 1 : 0;
     // An infinite search holds its answer back until "stop" as a ponder
-    // search does, also when it ends by itself.
+    // search does, also when it ends by itself: the interface waits for
+    // "stop" before it reads one. A "ponderhit" during it (out of protocol)
+    // releases the hold without a reply; the "bestmove" then comes when the
+    // search ends.
     status.pondering = ponder || infinite ? 1 : 0;
 
     variation.timeTarget = determineCalculationTime(1);

@@ -131,7 +131,10 @@ void handleSetoption(const char* command) {
     heldValue[option] = parseUciNumber(value);
     // The search threads read these without a lock: change nothing under a
     // running search, but when none runs, apply at once.
-    if (!status.searching && joinFinishedSearch()) applyHeldOptions();
+    if (!status.searching) {
+        joinEndedSearch();
+        applyHeldOptions();
+    }
 }
 
 bool optionsAreHeld() {

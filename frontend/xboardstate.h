@@ -62,6 +62,12 @@ extern bool outputClosed;
 // the Task, including the time target and limit; starts nothing.
 void prepareSearchFromGo(const char* command);
 
+// Joins the threads of the last search; called only while no search runs
+// (searching clear). Thread 0 has then sent its last report, but its helpers
+// may not have seen the stop yet. Safe under the GUI search mutex: none of
+// them takes it again.
+void joinEndedSearch();
+
 // The option lines of the answer to "uci".
 void sendOptionLines();
 

@@ -188,6 +188,19 @@ bool joinFinishedSearch() {
     return true;
 }
 
+bool resetTablesForNewGame() {
+    if (!joinFinishedSearch()) return false;
+    resetHashtable(&localHashtable);
+    for (int thread = 0; thread < MAX_SEARCH_THREADS; thread++) {
+        for (PawnHashEntry& entry : pawnHashtable[thread]) entry.key = 0;
+        for (KingSafetyHashEntry& entry : kingSafetyHashtable[thread]) entry.key = 0;
+    }
+    // The table holds no mate bounds any more either.
+    lastTaskWasMateSearch = false;
+    resetGlobalHashtable = 0;
+    return true;
+}
+
 void getGuiSearchMutex() { pthread_mutex_lock(&guiSearchMutex); }
 
 void releaseGuiSearchMutex() { pthread_mutex_unlock(&guiSearchMutex); }

@@ -92,6 +92,12 @@ bool searchIsRunning();
 // The table, the thread count and the weights may change only after true.
 bool joinFinishedSearch();
 
+// A new game's clear, done outside the interface's clock: the shared table
+// and every thread's pawn and king-safety caches are emptied and
+// resetGlobalHashtable is cleared. Joins the threads of the last search
+// first; while one of them still searches it does nothing and returns false.
+bool resetTablesForNewGame();
+
 // The engine's single lock: command handling against search reports.
 void getGuiSearchMutex();
 void releaseGuiSearchMutex();

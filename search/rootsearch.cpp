@@ -26,11 +26,16 @@ void resetTablesWhenAsked(Variation* v) {
     resetGlobalHashtable = 0;
 }
 
+// Taken before the reset request: a clear left to the search is time the
+// interface's clock counts too.
 void startClocks(Variation* v) {
-    resetHistoryValues(v);
-    resetHistoryHitValues(v);
     v->startTime = getTimestamp();
     v->startTimeProcess = getProcessTimestamp();
+}
+
+void resetCounters(Variation* v) {
+    resetHistoryValues(v);
+    resetHistoryHitValues(v);
     v->timestamp = v->startTime + 1;
     v->previousIterationValue = -30000;
     v->tbHits = 0;
@@ -168,10 +173,11 @@ void pvToHashtable(Variation* v, int index) {
 }
 
 Move search(Variation* v, const Movelist* solutions) {
-    // 1. Reset request
-    resetTablesWhenAsked(v);
-    // 2. Clocks and counters
+    // 1. Clocks
     startClocks(v);
+    // 2. Reset request, counters
+    resetTablesWhenAsked(v);
+    resetCounters(v);
 
     // 3. Root moves
     Movelist rootMoves;

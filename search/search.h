@@ -9,7 +9,9 @@
 #include "board/types.h"
 
 // Set by the front end when a new game begins: the next search thread that
-// sees it clears the shared table and its own caches, then clears it.
+// sees it clears the shared table and its own caches, then clears it. The
+// front end does that clear itself when no search runs
+// (resetTablesForNewGame).
 extern Relaxed<std::uint8_t> resetGlobalHashtable;
 
 // Clock checks of all search threads; every tenth raises the statistics event.

@@ -1,11 +1,13 @@
-// The protocol module without a search: tokens, the time allotment, the
-// "position" command's game and the option clamps.
+// The protocol module: tokens, the time allotment, the "position" command's
+// game, the option clamps and, with a search, what the tables hold.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/position.h"
@@ -41,7 +43,11 @@ struct Xboard : testing::Test {
         initializeModuleXboard();
     }
     // The start state takes the game record as empty without freeing it.
-    void TearDown() override { resetPGNGame(&xboard::game); }
+    void TearDown() override {
+        prepareSearchAbort();  // a test that failed may leave a search running
+        waitForSearchTermination();
+        resetPGNGame(&xboard::game);
+    }
 };
 
 }  // namespace
@@ -272,11 +278,90 @@ TEST_F(Xboard, FewerMovesThanBeforeBeginANewGame) {
         EXPECT_EQ(resetGlobalHashtable != 0, step.newGame);
         EXPECT_EQ(xboard::variation.expectedScore, step.newGame ? 0 : 77);
     }
+    // With no search running the new game's clear is done at once.
+    xboard::variation.expectedScore = 77;
     resetGlobalHashtable = 0;
     command("ucinewgame");
-    EXPECT_EQ(resetGlobalHashtable, 1);
+    EXPECT_EQ(resetGlobalHashtable, 0);
     EXPECT_EQ(xboard::variation.expectedScore, 0);
-    resetGlobalHashtable = 0;
+}
+
+namespace {
+
+// A command as the command loop hands it over: under the GUI search mutex.
+int lockedCommand(const std::string& line) {
+    getGuiSearchMutex();
+    const int result = command(line);
+    releaseGuiSearchMutex();
+    return result;
+}
+
+bool waitUntil(bool (*condition)()) {
+    for (int i = 0; i < 20000; i++) {
+        getGuiSearchMutex();
+        const bool met = condition();
+        releaseGuiSearchMutex();
+        if (met) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+bool searchHasEnded() { return xboard::status.searching == 0; }
+bool searchHasABestMove() { return (getCurrentVariation()->bestMove & 0xFFFF) != NO_MOVE; }
+
+// Filled entries of the shared table and of thread 0's caches.
+int usedTableEntries() {
+    const Hashtable* table = getSharedHashtable();
+    int used = 0;
+    for (std::uint64_t i = 0; i < table->tableSize; i++) {
+        if (table->table[i].keyXorData.load(std::memory_order_relaxed) != 0) used++;
+    }
+    return used;
+}
+
+int usedCacheEntries() {
+    const Variation* thread0 = getCurrentVariation();
+    int used = 0;
+    for (int i = 0; i < PAWN_HASHTABLE_SIZE; i++) used += thread0->pawnHashtable[i].key != 0;
+    for (int i = 0; i < KINGSAFETY_HASHTABLE_SIZE; i++) {
+        used += thread0->kingSafetyHashtable[i].key != 0;
+    }
+    return used;
+}
+
+}  // namespace
+
+// The new game's clear happens before "readyok", not on the next search's
+// clock; during a search "ucinewgame" only asks for it.
+TEST_F(Xboard, NewGameClearsTheTablesBeforeReadyok) {
+    xboard::outputClosed = true;  // the search's reports are not looked at
+    lockedCommand("position startpos moves e2e4");
+    lockedCommand("go depth 5");
+    ASSERT_TRUE(waitUntil(searchHasEnded));
+    EXPECT_GT(usedTableEntries(), 0);
+    EXPECT_GT(usedCacheEntries(), 0);
+    lockedCommand("ucinewgame");
+    lockedCommand("isready");
+    EXPECT_EQ(resetGlobalHashtable, 0);
+    EXPECT_EQ(usedTableEntries(), 0);
+    EXPECT_EQ(usedCacheEntries(), 0);
+
+    lockedCommand("go infinite");
+    ASSERT_TRUE(waitUntil(searchHasABestMove));
+    lockedCommand("ucinewgame");
+    EXPECT_EQ(resetGlobalHashtable, 1);
+    lockedCommand("stop");
+    ASSERT_TRUE(waitUntil(searchHasEnded));
+    EXPECT_EQ(resetGlobalHashtable, 1);
+    EXPECT_GT(usedTableEntries(), 0);
+    lockedCommand("isready");
+    EXPECT_EQ(resetGlobalHashtable, 0);
+    EXPECT_EQ(usedTableEntries(), 0);
+    EXPECT_EQ(usedCacheEntries(), 0);
+
+    prepareSearchAbort();
+    waitForSearchTermination();
 }
 
 TEST_F(Xboard, OptionClamps) {
@@ -344,6 +429,42 @@ TEST_F(Xboard, ThreadAndHashOptions) {
         }
     }
     command("setoption name Hash value 4");  // back to a small table
+}
+
+namespace {
+
+// Thread 0 lingers after its last report, as a busy machine may let it: the
+// interface has its "bestmove" while the search threads still run.
+void lingeringHandler(int event, Variation* v) {
+    handleSearchEvent(event, v);
+    if (event == SEARCH_EVENT_FINISHED) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+std::uint64_t tableSize() { return getSharedHashtable()->tableSize; }
+
+}  // namespace
+
+// After "bestmove" no search runs for the interface: an option change is
+// applied before "setoption" or "isready" returns, not on the next clock.
+TEST_F(Xboard, OptionsAfterBestmoveApplyAtOnce) {
+    xboard::outputClosed = true;
+    xboard::variation.searchEventHandler = lingeringHandler;
+    lockedCommand("position startpos");
+    lockedCommand("go depth 1");
+    ASSERT_TRUE(waitUntil(searchHasEnded));
+    lockedCommand("setoption name Hash value 16");
+    EXPECT_EQ(tableSize(), (1u << 20) + 3);
+
+    lockedCommand("go infinite");
+    lockedCommand("setoption name Hash value 8");
+    EXPECT_EQ(tableSize(), (1u << 20) + 3);  // held while the search runs
+    lockedCommand("stop");
+    ASSERT_TRUE(waitUntil(searchHasEnded));
+    lockedCommand("isready");
+    EXPECT_EQ(tableSize(), (1u << 19) + 3);
+
+    prepareSearchAbort();
+    waitForSearchTermination();
 }
 
 TEST_F(Xboard, MoveTexts) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/fen.h"
@@ -188,6 +190,42 @@ TEST(SearchEnd, NodeLimitCountsFromTheSchedulersReset) {
 }
 
 // ---------------------------------------------------------------- decisions
+
+// A clear that the search does itself (a take-back that starts a new game
+// sends "go" at once) counts against the clock: the start time is taken
+// before the tables are cleared. A watcher sees the clear begin at the
+// table's first entry and reads the start time while the rest is cleared.
+TEST(SearchEnd, StartTimeIsTakenBeforeTheNewGameClear) {
+    auto v = newVariation();
+    prepareSearchVariation(
+        v.get(), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 1);
+    ASSERT_EQ(resetGlobalHashtable, 1);
+    constexpr std::int64_t UNSET = -1;
+    v->startTime = UNSET;
+    std::atomic<std::uint64_t>& firstEntry = v->hashtable->table[0].keyXorData;
+    firstEntry = 1;
+    std::atomic<bool> done{false};
+    std::thread searcher([&] {
+        search(v.get(), nullptr);
+        done = true;
+    });
+    bool sawTheClear = false;
+    std::int64_t startTimeDuringClear = UNSET;
+    while (!done) {
+        if (firstEntry.load(std::memory_order_relaxed) == 0) {
+            startTimeDuringClear = v->startTime;
+            sawTheClear = true;
+            break;
+        }
+    }
+    searcher.join();
+    EXPECT_EQ(resetGlobalHashtable, 0);
+    // Only a watcher that never ran during the clear has nothing to say.
+    if (sawTheClear) {
+        EXPECT_NE(startTimeDuringClear, UNSET);
+    }
+    EXPECT_LE(v->startTime.load(), v->finishTime);
+}
 
 TEST(SearchDecisions, ClockCheckInterval) {
     struct Case {
