@@ -146,11 +146,14 @@ struct Dialogue : testing::Test {
         EXPECT_TRUE(lines.empty()) << "unexpected line: " << lines.front();
     }
 
+    // A search may have written "info" lines before the engine read "quit";
+    // nothing else may follow it.
     void quitAndExpectExit() {
         send("quit");
         EXPECT_EQ(engine.waitForExit(REPLY_TIMEOUT), 0);
-        std::string line;
-        EXPECT_FALSE(engine.readLine(&line, 100)) << "output after quit: " << line;
+        for (const std::string& line : engine.drain(100)) {
+            EXPECT_TRUE(isInfoLine(line)) << "output after quit: " << line;
+        }
     }
 };
 
