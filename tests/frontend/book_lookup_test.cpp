@@ -71,10 +71,34 @@ TEST_F(BookLookup, WeightsShareTheGamesAndBlendTheResults) {
     for (const Case& c : {Case{0, "e2e4"}, Case{4499, "e2e4"}, Case{4500, "d2d4"}}) {
         EXPECT_TRUE(movesAreEqual(chooseWeightedMove(&moves, c.r), moveFromText(c.move))) << c.r;
     }
+    testing::internal::CaptureStdout();
     const Move chosen = chosenAfter({});
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(movesAreEqual(chosen, moveFromText("e2e4")) ||
                 movesAreEqual(chosen, moveFromText("d2d4")));
     EXPECT_EQ(getMoveValue(chosen), movesAreEqual(chosen, moveFromText("e2e4")) ? 4500 : 1);
+
+    // The choice is logged: the count, the list, the sum with the random
+    // number below it, and the chosen move's squares.
+    EXPECT_EQ(log.rfind("2 bookmoves available. choosing bookmove...\n"
+                        "dumping bookmove list...\n",
+                        0),
+              0u)
+        << log;
+    const std::string sumLine = "\nsum: 4501 random: ";
+    const std::size_t sumAt = log.find(sumLine);
+    ASSERT_NE(sumAt, std::string::npos) << log;
+    const std::size_t randomEnd = log.find('\n', sumAt + sumLine.size());
+    ASSERT_NE(randomEnd, std::string::npos) << log;
+    const std::string random =
+        log.substr(sumAt + sumLine.size(), randomEnd - sumAt - sumLine.size());
+    ASSERT_FALSE(random.empty()) << log;
+    ASSERT_EQ(random.find_first_not_of("0123456789"), std::string::npos) << log;
+    const unsigned long r = std::stoul(random);
+    EXPECT_LT(r, 4501u);
+    EXPECT_EQ(log.substr(randomEnd + 1),
+              r < 4500 ? "chose bookmove 12-28\n" : "chose bookmove 11-27\n");
+    EXPECT_TRUE(movesAreEqual(chosen, moveFromText(r < 4500 ? "e2e4" : "d2d4")));
 }
 
 TEST_F(BookLookup, SecondSetBlendsInAndAloneWeighsOne) {
