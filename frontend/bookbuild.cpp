@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -158,6 +160,15 @@ int checkWritable(const char* name) {
     return -1;
 }
 
+// Puts the new files on the disk before they are renamed over the book, so that a
+// crash right after the rename cannot leave an empty book.
+int syncBookFile(std::FILE* file, const char* name) {
+    if (file == nullptr) return 0;
+    if (std::fflush(file) == 0 && fsync(fileno(file)) == 0) return 0;
+    logReport("Could not write book file '%s': %s.\n", name, std::strerror(errno));
+    return -1;
+}
+
 int buildIntoTemporaryFiles(Book* book, const char* baseName, PGNFile* pgnFile,
                             const char* pgnFileName, int maxPlies) {
     char indexName[BOOK_FILE_NAME_SIZE], moveName[BOOK_FILE_NAME_SIZE];
@@ -169,6 +180,10 @@ int buildIntoTemporaryFiles(Book* book, const char* baseName, PGNFile* pgnFile,
     notePendingFiles(book);
     int result = createEmptyBook(book);
     if (result == 0) result = appendBookGames(book, pgnFile, pgnFileName, maxPlies);
+    if (result == 0 && (syncBookFile(book->indexFile, book->indexFileName) != 0 ||
+                        syncBookFile(book->moveFile, book->moveFileName) != 0)) {
+        result = -1;
+    }
     if (closeBook(book) != 0) result = -1;
     if (result != 0) removePendingFiles();
     return result;

@@ -16,6 +16,9 @@ int resultPercentage(int gameCount, int score) {
     return gameCount > 0 ? (score + gameCount) * 50 / gameCount : 0;
 }
 
+// A weight is stored in the move's 16-bit value half.
+constexpr int MAX_BOOK_MOVE_WEIGHT = 65535;
+
 bool bookIsEmpty(const Book* book) {
     return book->indexFile == nullptr || book->moveFile == nullptr ||
            book->numberOfIndexEntries == 0 || book->numberOfMoveEntries == 0;
@@ -29,6 +32,8 @@ int bookMoveWeight(const BookMoveEntry* entry, std::uint32_t totalGames) {
     // Moves counted only in the second set leave no games to share.
     const std::uint32_t share = totalGames > 0 ? entry->gameCount * 100u / totalGames : 0;
     const int weight = static_cast<int>(share) * ((second + 10 * first) / 11);
+    // A score beyond its count (a damaged or hand-made file) can pass 65535.
+    if (weight > MAX_BOOK_MOVE_WEIGHT) return MAX_BOOK_MOVE_WEIGHT;
     return weight > 0 ? weight : 1;
 }
 
@@ -78,6 +83,7 @@ Move getBookmove(Book* book, std::uint64_t key, const Movelist* legalMoves) {
     for (int i = 0; i < moves.numberOfMoves; i++) {
         sum += static_cast<std::uint32_t>(getMoveValue(moves.moves[i]));
     }
+    if (sum == 0) return NO_MOVE;
     const std::uint64_t seed =
         static_cast<std::uint64_t>(getTimestamp()) + static_cast<std::uint64_t>(std::time(nullptr));
     std::srand(static_cast<unsigned>(seed & 0xFFFFFFFFu));

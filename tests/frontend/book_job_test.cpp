@@ -199,9 +199,17 @@ TEST_F(BookJob, BuildsTheFixtureDatabase) {
     // the won game only.
     const Position start = positionAfter({});
     const std::string index = readBytes("book.bki");
-    EXPECT_EQ(index.substr(start.hashValue % 10007 * 16, 8), littleEndian(start.hashValue, 8));
-    EXPECT_EQ((model.at({start.hashValue, moveFromText("e2e4")}).count), 3);
-    EXPECT_EQ((model.at({start.hashValue, moveFromText("e2e4")}).score), 0);
+    const std::uint64_t slot = start.hashValue % 10007 * 16;
+    EXPECT_EQ(index.substr(slot, 8), littleEndian(start.hashValue, 8));
+    // The first move record of the start position: e2e4 (0c 07), count 3,
+    // score 0, an empty second set and the reserved field 0.
+    std::uint64_t firstMove = 0;
+    for (int i = 3; i >= 0; i--) {
+        firstMove = firstMove << 8 | static_cast<unsigned char>(index[slot + 12 + i]);
+    }
+    const std::string moveFile = readBytes("book.bkm");
+    ASSERT_LE(firstMove + 16, moveFile.size());
+    EXPECT_EQ(hex(moveFile.substr(firstMove, 12)), "0c 07 03 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ((model.at({positionAfter({"e2e4"}).hashValue, moveFromText("c7c5")}).score), -1);
     // Nothing of the skipped games, nothing past ply 50.
     const Movelist legal = legalMovesAfter({});
@@ -342,7 +350,7 @@ TEST_F(BookJob, RunsOnlyAfterTheJobsBeforeItSucceeded) {
     // Without moduletest.pgn in the working directory the Test self-test fails.
     const Case cases[] = {
         {"-m -b games.pgn", 255, "\n##### Moduletest failed! #####\n"},
-        {"-t missing.pgn -b games.pgn", 255, ""},
+        {"-t missing.pgn -b games.pgn", 255, nullptr},
         {"-b games.pgn", 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -365,7 +373,8 @@ TEST_F(BookJob, IdenticalFilesFromBothBuilds) {
 #ifndef CORVANE_I386_PROGRAM
     GTEST_SKIP() << "built without the i386 programs";
 #else
-    if (!std::filesystem::exists(CORVANE_I386_PROGRAM)) GTEST_SKIP() << "no i386 program yet";
+    ASSERT_TRUE(std::filesystem::exists(CORVANE_I386_PROGRAM))
+        << "the i386 program " << CORVANE_I386_PROGRAM << " was not built";
     // Enough positions that many chains run past the hash area.
     std::vector<FixtureGame> games = fixtureGames();
     for (int i = 0; i < 40; i++) {

@@ -22,16 +22,16 @@ protected:
         BookDirectory::TearDown();
     }
     void count(const std::vector<std::string>& line, const std::string& move, int result,
-               bool secondSet = false) {
-        const Position position = positionAfter(line);
+               bool secondSet = false, const char* fen = START_FEN) {
+        const Position position = positionAfter(line, fen);
         ASSERT_EQ(addBookmove(&book, &position, moveFromText(move), result, secondSet), 0);
     }
     // "e2e4:4500 d2d4:1"
-    std::string bookMovesAfter(const std::vector<std::string>& line) {
-        const Movelist legal = legalMovesAfter(line);
+    std::string bookMovesAfter(const std::vector<std::string>& line, const char* fen = START_FEN) {
+        const Movelist legal = legalMovesAfter(line, fen);
         Movelist moves;
         initMovelist(&moves, nullptr);
-        getBookmoves(&book, positionAfter(line).hashValue, &legal, &moves);
+        getBookmoves(&book, positionAfter(line, fen).hashValue, &legal, &moves);
         std::string text;
         for (int i = 0; i < moves.numberOfMoves; i++) {
             const Move move = moves.moves[i];
@@ -44,9 +44,9 @@ protected:
         }
         return text;
     }
-    Move chosenAfter(const std::vector<std::string>& line) {
-        const Movelist legal = legalMovesAfter(line);
-        return getBookmove(&book, positionAfter(line).hashValue, &legal);
+    Move chosenAfter(const std::vector<std::string>& line, const char* fen = START_FEN) {
+        const Movelist legal = legalMovesAfter(line, fen);
+        return getBookmove(&book, positionAfter(line, fen).hashValue, &legal);
     }
     Book book{};
 };
@@ -71,10 +71,34 @@ TEST_F(BookLookup, WeightsShareTheGamesAndBlendTheResults) {
     for (const Case& c : {Case{0, "e2e4"}, Case{4499, "e2e4"}, Case{4500, "d2d4"}}) {
         EXPECT_TRUE(movesAreEqual(chooseWeightedMove(&moves, c.r), moveFromText(c.move))) << c.r;
     }
+    testing::internal::CaptureStdout();
     const Move chosen = chosenAfter({});
+    const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(movesAreEqual(chosen, moveFromText("e2e4")) ||
                 movesAreEqual(chosen, moveFromText("d2d4")));
     EXPECT_EQ(getMoveValue(chosen), movesAreEqual(chosen, moveFromText("e2e4")) ? 4500 : 1);
+
+    // The choice is logged: the count, the list, the sum with the random
+    // number below it, and the chosen move's squares.
+    EXPECT_EQ(log.rfind("2 bookmoves available. choosing bookmove...\n"
+                        "dumping bookmove list...\n",
+                        0),
+              0u)
+        << log;
+    const std::string sumLine = "\nsum: 4501 random: ";
+    const std::size_t sumAt = log.find(sumLine);
+    ASSERT_NE(sumAt, std::string::npos) << log;
+    const std::size_t randomEnd = log.find('\n', sumAt + sumLine.size());
+    ASSERT_NE(randomEnd, std::string::npos) << log;
+    const std::string random =
+        log.substr(sumAt + sumLine.size(), randomEnd - sumAt - sumLine.size());
+    ASSERT_FALSE(random.empty()) << log;
+    ASSERT_EQ(random.find_first_not_of("0123456789"), std::string::npos) << log;
+    const unsigned long r = std::stoul(random);
+    EXPECT_LT(r, 4501u);
+    EXPECT_EQ(log.substr(randomEnd + 1),
+              r < 4500 ? "chose bookmove 12-28\n" : "chose bookmove 11-27\n");
+    EXPECT_TRUE(movesAreEqual(chosen, moveFromText(r < 4500 ? "e2e4" : "d2d4")));
 }
 
 TEST_F(BookLookup, SecondSetBlendsInAndAloneWeighsOne) {
@@ -143,6 +167,22 @@ TEST_F(BookLookup, DamagedFilesGiveNoBookMoveAndRefuseCounting) {
         EXPECT_NE(addBookmove(&book, &start, moveFromText("g1f3"), BOOK_RESULT_DRAW, false), 0);
         ASSERT_EQ(closeBook(&book), 0);
     }
+
+    // A score far beyond its count: 100 x ((225 + 10 x 18000) / 11) = 1638400 does not fit
+    // the move's value half and must neither wrap to 0 nor divide by a zero sum.
+    const char* onlyKingTakes = "k7/8/8/8/8/8/1q6/K7 w - - 0 1";
+    ASSERT_EQ(openBook(&book, "book"), 0);
+    ASSERT_EQ(createEmptyBook(&book), 0);
+    count({}, "a1b2", BOOK_RESULT_DRAW, false, onlyKingTakes);
+    ASSERT_EQ(closeBook(&book), 0);
+    std::string inflated = readBytes("book.bkm");
+    ASSERT_EQ(inflated.size(), 16u);
+    inflated.replace(
+        2, 8, littleEndian(1, 2) + littleEndian(359, 2) + littleEndian(2, 2) + littleEndian(7, 2));
+    writeBytes("book.bkm", inflated);
+    ASSERT_EQ(openBook(&book, "book"), 0);
+    EXPECT_EQ(bookMovesAfter({}, onlyKingTakes), "a1b2:65535");
+    EXPECT_TRUE(movesAreEqual(chosenAfter({}, onlyKingTakes), moveFromText("a1b2")));
 }
 
 }  // namespace
