@@ -85,8 +85,10 @@ struct LineReader {
 
 Gamemove* readLine(LineReader* reader, const Position* start, int depth);
 
-// Reads the variation behind a '(' and hangs it on the move it replaces.
-void readVariation(LineReader* reader, Gamemove* replaced, int depth) {
+// Reads the variation behind a '(' and hangs it on the move it replaces,
+// behind *lastVariation, the last variation read for that move (null for
+// none), so that many variations of one move do not walk the chain again.
+void readVariation(LineReader* reader, Gamemove* replaced, Gamemove** lastVariation, int depth) {
     if (depth + 1 > PGN_MAX_VARIATION_DEPTH) {
         logDebug("### Variations nested deeper than %d levels.\n", PGN_MAX_VARIATION_DEPTH);
         reader->failed = true;
@@ -94,12 +96,12 @@ void readVariation(LineReader* reader, Gamemove* replaced, int depth) {
     }
     Gamemove* variation = readLine(reader, &replaced->position, depth + 1);
     if (variation == nullptr) return;
-    if (replaced->alternative == nullptr) {
-        replaced->alternative = variation;
-        variation->previous = replaced->previous;
-    } else {
-        addAlternativeMove(replaced, variation);
-    }
+    Gamemove* behind = *lastVariation != nullptr ? *lastVariation : replaced;
+    behind->alternative = variation;
+    variation->previous = replaced->previous;
+    // Variations of the variation's own first move already follow it.
+    while (variation->alternative != nullptr) variation = variation->alternative;
+    *lastVariation = variation;
 }
 
 // Reads and plays the move token at the index; the move becomes the line's
@@ -145,6 +147,7 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
     setBasePosition(working.get(), start);
     Gamemove* first = nullptr;
     Gamemove* current = nullptr;
+    Gamemove* lastVariation = nullptr;  // of the current move
     const char* text = reader->text;
     std::int64_t& index = *reader->index;
     while (!reader->failed) {
@@ -162,7 +165,7 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
                 std::free(comment);
             }
         } else if (c == '(') {
-            if (current != nullptr) readVariation(reader, current, depth);
+            if (current != nullptr) readVariation(reader, current, &lastVariation, depth);
         } else if (c == '$') {
             // The digits behind the '$' are then passed over one by one.
             char* nag = getToken(text + index - 1, " )\r\n");
@@ -172,7 +175,9 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
                 std::free(nag);
             }
         } else if (isMoveStart(c)) {
-            current = readMove(reader, working.get(), current);
+            Gamemove* read = readMove(reader, working.get(), current);
+            if (read != current) lastVariation = nullptr;
+            current = read;
             if (first == nullptr) first = current;
         }
     }

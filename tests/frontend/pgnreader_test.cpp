@@ -92,6 +92,10 @@ TEST(PgnReader, MoveTrees) {
          "e2e4 e7e5 (c7c5 g1f3 (c2c3 d7d5) d7d6) g1f3"},
         {"", "1. e4 e5 (1... c5 (1... e6 2. d4) 2. Nf3) 2. Nf3",
          "e2e4 e7e5 (c7c5 g1f3) (e7e6 d2d4) g1f3"},
+        {"", "1. e4 e5 (1... c5 (1... e6) 2. Nf3) (1... d5) 2. Nf3",
+         "e2e4 e7e5 (c7c5 g1f3) (e7e6) (d7d5) g1f3"},
+        {"", "1. e4 (1. d4) e5 (1... c5) 2. Nf3 (2. f4) (2. c3)",
+         "e2e4 (d2d4) e7e5 (c7c5) g1f3 (f2f4) (c2c3)"},
         {"", "1. e4 e5 () 2. Nf3", "e2e4 e7e5 g1f3"},
         {"", "(1. e4 e5) 2. Nf3", "e2e4 e7e5"},
         {"", "1. e4 ) e5", "e2e4"},
@@ -121,6 +125,37 @@ TEST(PgnReader, MoveTrees) {
         EXPECT_EQ(lineText(game->firstMove), c.tree) << c.moves;
         EXPECT_EQ(game->lastMove, nullptr);
     }
+}
+
+// Thousands of variations of one move are hung on in reading order, each
+// played from the position before that move.
+TEST(PgnReader, ManyVariationsOfOneMove) {
+    constexpr int VARIATIONS = 15000;
+    std::string moves = "1. e4";
+    for (int i = 0; i < VARIATIONS; i++) moves += i % 2 == 0 ? " (1. d4)" : " (1. c4 c5)";
+    moves += " e5";
+    GamePointer game = gameFromMoves(moves);
+    const Gamemove* first = game->firstMove;
+    ASSERT_NE(first, nullptr);
+    int count = 0;
+    for (const Gamemove* v = first->alternative; v != nullptr; v = v->alternative, count++) {
+        const bool even = count % 2 == 0;
+        ASSERT_EQ(v->from, even ? D2 : C2) << count;
+        ASSERT_EQ(v->to, even ? D4 : C4) << count;
+        ASSERT_EQ(v->previous, nullptr) << count;
+        ASSERT_EQ(v->position.hashValue, first->position.hashValue) << count;
+        if (even) {
+            ASSERT_EQ(v->next, nullptr) << count;
+        } else {
+            ASSERT_NE(v->next, nullptr) << count;
+            ASSERT_EQ(v->next->from, C7) << count;
+            ASSERT_EQ(v->next->previous, v) << count;
+        }
+    }
+    EXPECT_EQ(count, VARIATIONS);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->next->from, E7);
+    EXPECT_EQ(first->next->alternative, nullptr);
 }
 
 TEST(PgnReader, MovesCarryTheirPositions) {
