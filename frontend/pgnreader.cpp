@@ -80,7 +80,8 @@ void addNag(Gamemove* move, char* token) {
 struct LineReader {
     const char* text;
     std::int64_t* index;
-    bool failed;  // nested too deep, or out of memory
+    bool failed;  // nested too deep, too many moves, or out of memory
+    int moves;    // read so far in all lines
 };
 
 Gamemove* readLine(LineReader* reader, const Position* start, int depth);
@@ -111,6 +112,11 @@ Gamemove* readMove(LineReader* reader, Variation* working, Gamemove* current) {
     const Move move = parsePGNMove(token, &working->singlePosition);
     if (!moveIsLegal(&working->singlePosition, move)) {
         haltOnIllegalMove(token, move, &working->singlePosition);
+    }
+    if (++reader->moves > PGN_MAX_GAME_MOVES) {
+        logDebug("### More than %d moves in one game.\n", PGN_MAX_GAME_MOVES);
+        reader->failed = true;
+        return current;
     }
     Gamemove* read = static_cast<Gamemove*>(std::malloc(sizeof(Gamemove)));
     if (read == nullptr) {
@@ -218,13 +224,13 @@ int parseRoasterValues(char* gameText, PGNGame* game) {
     trim(game->moveText);
 
     std::int64_t index = 0;
-    LineReader reader{game->moveText, &index, false};
+    LineReader reader{game->moveText, &index, false, 0};
     game->firstMove = readLine(&reader, &start, 0);
     return reader.failed ? -1 : 0;
 }
 
 Gamemove* parseMoveText(const char* text, std::int64_t* index, const Position* start) {
-    LineReader reader{text, index, false};
+    LineReader reader{text, index, false, 0};
     return readLine(&reader, start, 0);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ TEST(PgnReader, MoveTrees) {
 // Thousands of variations of one move are hung on in reading order, each
 // played from the position before that move.
 TEST(PgnReader, ManyVariationsOfOneMove) {
-    constexpr int VARIATIONS = 15000;
+    constexpr int VARIATIONS = 12000;
     std::string moves = "1. e4";
     for (int i = 0; i < VARIATIONS; i++) moves += i % 2 == 0 ? " (1. d4)" : " (1. c4 c5)";
     moves += " e5";
@@ -299,6 +300,69 @@ TEST(PgnReader, OverlongGameIsSkipped) {
     GamePointer game(getGame(&file, 2));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(lineText(game->firstMove), "d2d4");
+    closePGNFile(&file);
+    std::remove(path.c_str());
+}
+
+TEST(PgnReader, GameTextLimit) {
+    initializeEngineForTests();
+    // The game's text runs up to the line feed before the next game.
+    const std::string head = "[Event \"long\"]\n\n1. e4 {";
+    const std::string tail = "}\n";
+    for (std::int64_t extra : {0, 1}) {
+        const std::string comment(
+            static_cast<std::size_t>(PGN_MAX_GAME_TEXT) - head.size() - tail.size() + extra, 'c');
+        const std::string content = head + comment + tail + "\n[Event \"short\"]\n\n1. d4\n";
+        const std::string path = temporaryFile("limit.pgn", content);
+        PGNFile file;
+        ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
+        ASSERT_EQ(file.numberOfGames, 2);
+        EXPECT_EQ(file.gameOffsets[1] - file.gameOffsets[0] - 1, PGN_MAX_GAME_TEXT + extra);
+        GamePointer game(getGame(&file, 1));
+        EXPECT_EQ(game == nullptr, extra > 0) << extra;
+        if (game != nullptr) EXPECT_EQ(std::strlen(game->firstMove->comment), comment.size());
+        closePGNFile(&file);
+        std::remove(path.c_str());
+    }
+}
+
+// Every move counts, in the main line and in variations.
+TEST(PgnReader, GamesWithTooManyMovesAreSkipped) {
+    initializeEngineForTests();
+    const char* const shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    auto mainLine = [&](int moves) {
+        std::string text;
+        for (int i = 0; i < moves; i++) text += std::string(shuffle[i % 4]) + " ";
+        return text;
+    };
+    struct Case {
+        std::string moves;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {mainLine(PGN_MAX_GAME_MOVES), true},
+        {mainLine(PGN_MAX_GAME_MOVES + 1), false},
+        {"e4 (d4 d5) e5 " + mainLine(PGN_MAX_GAME_MOVES - 4), true},
+        {"e4 (d4 d5) e5 " + mainLine(PGN_MAX_GAME_MOVES - 3), false},
+    };
+    std::string content;
+    for (const Case& c : cases) content += "[Event \"many\"]\n\n" + c.moves + "\n\n";
+    content += "[Event \"after\"]\n\n1. d4\n";
+    const std::string path = temporaryFile("many.pgn", content);
+    PGNFile file;
+    ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
+    ASSERT_EQ(file.numberOfGames, static_cast<std::int64_t>(cases.size()) + 1);
+    for (std::size_t i = 0; i < cases.size(); i++) {
+        GamePointer game(getGame(&file, static_cast<std::int64_t>(i) + 1));
+        EXPECT_EQ(game != nullptr, cases[i].readable) << i;
+        if (game == nullptr) continue;
+        int moves = 0;
+        for (const Gamemove* m = game->firstMove; m != nullptr; m = m->next) moves++;
+        EXPECT_EQ(moves, i == 0 ? PGN_MAX_GAME_MOVES : PGN_MAX_GAME_MOVES - 2) << i;
+    }
+    GamePointer after(getGame(&file, static_cast<std::int64_t>(cases.size()) + 1));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(lineText(after->firstMove), "d2d4");
     closePGNFile(&file);
     std::remove(path.c_str());
 }
