@@ -244,11 +244,16 @@ PGNGame* getGame(PGNFile* pgnfile, std::int64_t number) {
     }
     char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
     if (text == nullptr) return nullptr;
-    std::size_t read = 0;
-    if (fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) == 0) {
-        read = std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file);
+    // A file that shrank since it was indexed gives no game rather than a
+    // game without its tags.
+    if (fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) != 0 ||
+        std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file) !=
+            static_cast<std::size_t>(length)) {
+        logDebug("### Game %" PRId64 " could not be read from the file.\n", number);
+        std::free(text);
+        return nullptr;
     }
-    text[read] = '\0';
+    text[length] = '\0';
     trim(text);
 
     PGNGame* game = static_cast<PGNGame*>(std::calloc(1, sizeof(PGNGame)));

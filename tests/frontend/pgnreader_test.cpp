@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -365,6 +366,36 @@ TEST(PgnReader, GamesWithTooManyMovesAreSkipped) {
     EXPECT_EQ(lineText(after->firstMove), "d2d4");
     closePGNFile(&file);
     std::remove(path.c_str());
+}
+
+// A file cut short after it was indexed: the games that are still whole
+// read, the others are skipped. The comments make each game longer than
+// the stream's buffer, so that every read goes to the file.
+TEST(PgnReader, FileTruncatedAfterIndexing) {
+    initializeEngineForTests();
+    const std::string comment(20000, 'c');
+    const char* const events[] = {"one", "two", "three"};
+    std::string content;
+    for (const char* event : events) {
+        if (!content.empty()) content += "\n";
+        content += "[Event \"" + std::string(event) + "\"]\n\n1. e4 {" + comment + "} e5\n";
+    }
+    const std::size_t gameSize = content.size() / 3;
+    for (std::size_t cut : {content.size() - 1, gameSize + 5, std::size_t{0}}) {
+        const std::string path = temporaryFile("truncated.pgn", content);
+        PGNFile file;
+        ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
+        ASSERT_EQ(file.numberOfGames, 3);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        for (std::int64_t n = 1; n <= 3; n++) {
+            GamePointer game(getGame(&file, n));
+            const bool whole = file.gameOffsets[n] - 1 <= static_cast<std::int64_t>(cut);
+            EXPECT_EQ(game != nullptr, whole) << cut << " " << n;
+            if (game != nullptr) EXPECT_STREQ(game->event, events[n - 1]);
+        }
+        closePGNFile(&file);
+        std::remove(path.c_str());
+    }
 }
 
 TEST(PgnReaderDeathTest, IllegalMoveEndsTheProgram) {
