@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "frontend/pgn.h"
+#include "tests/frontend/pgn_fixtures.h"
 
 namespace {
 
 std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = temporaryPath(name);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -118,7 +119,7 @@ TEST(PgnIndex, OffsetsPastTwoGigabytes) {
     if (sizeof(void*) == 8) GTEST_SKIP() << "file offsets are 64-bit natively";
     // A sparse file: one game at the start, another behind a 2 GiB hole,
     // whose offset no 32-bit file position could hold.
-    const std::string path = testing::TempDir() + "large.pgn";
+    const std::string path = temporaryPath("large.pgn");
     const std::int64_t secondGame = (std::int64_t{1} << 31) + 4096;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
