@@ -80,13 +80,16 @@ void addNag(Gamemove* move, char* token) {
 struct LineReader {
     const char* text;
     std::int64_t* index;
-    bool failed;  // nested too deep, or out of memory
+    bool failed;  // nested too deep, too many moves, or out of memory
+    int moves;    // read so far in all lines
 };
 
 Gamemove* readLine(LineReader* reader, const Position* start, int depth);
 
-// Reads the variation behind a '(' and hangs it on the move it replaces.
-void readVariation(LineReader* reader, Gamemove* replaced, int depth) {
+// Reads the variation behind a '(' and hangs it on the move it replaces,
+// behind *lastVariation, the last variation read for that move (null for
+// none), so that many variations of one move do not walk the chain again.
+void readVariation(LineReader* reader, Gamemove* replaced, Gamemove** lastVariation, int depth) {
     if (depth + 1 > PGN_MAX_VARIATION_DEPTH) {
         logDebug("### Variations nested deeper than %d levels.\n", PGN_MAX_VARIATION_DEPTH);
         reader->failed = true;
@@ -94,12 +97,12 @@ void readVariation(LineReader* reader, Gamemove* replaced, int depth) {
     }
     Gamemove* variation = readLine(reader, &replaced->position, depth + 1);
     if (variation == nullptr) return;
-    if (replaced->alternative == nullptr) {
-        replaced->alternative = variation;
-        variation->previous = replaced->previous;
-    } else {
-        addAlternativeMove(replaced, variation);
-    }
+    Gamemove* behind = *lastVariation != nullptr ? *lastVariation : replaced;
+    behind->alternative = variation;
+    variation->previous = replaced->previous;
+    // Variations of the variation's own first move already follow it.
+    while (variation->alternative != nullptr) variation = variation->alternative;
+    *lastVariation = variation;
 }
 
 // Reads and plays the move token at the index; the move becomes the line's
@@ -109,6 +112,11 @@ Gamemove* readMove(LineReader* reader, Variation* working, Gamemove* current) {
     const Move move = parsePGNMove(token, &working->singlePosition);
     if (!moveIsLegal(&working->singlePosition, move)) {
         haltOnIllegalMove(token, move, &working->singlePosition);
+    }
+    if (++reader->moves > PGN_MAX_GAME_MOVES) {
+        logDebug("### More than %d moves in one game.\n", PGN_MAX_GAME_MOVES);
+        reader->failed = true;
+        return current;
     }
     Gamemove* read = static_cast<Gamemove*>(std::malloc(sizeof(Gamemove)));
     if (read == nullptr) {
@@ -145,6 +153,7 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
     setBasePosition(working.get(), start);
     Gamemove* first = nullptr;
     Gamemove* current = nullptr;
+    Gamemove* lastVariation = nullptr;  // of the current move
     const char* text = reader->text;
     std::int64_t& index = *reader->index;
     while (!reader->failed) {
@@ -162,7 +171,7 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
                 std::free(comment);
             }
         } else if (c == '(') {
-            if (current != nullptr) readVariation(reader, current, depth);
+            if (current != nullptr) readVariation(reader, current, &lastVariation, depth);
         } else if (c == '$') {
             // The digits behind the '$' are then passed over one by one.
             char* nag = getToken(text + index - 1, " )\r\n");
@@ -172,7 +181,9 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
                 std::free(nag);
             }
         } else if (isMoveStart(c)) {
-            current = readMove(reader, working.get(), current);
+            Gamemove* read = readMove(reader, working.get(), current);
+            if (read != current) lastVariation = nullptr;
+            current = read;
             if (first == nullptr) first = current;
         }
     }
@@ -213,13 +224,13 @@ int parseRoasterValues(char* gameText, PGNGame* game) {
     trim(game->moveText);
 
     std::int64_t index = 0;
-    LineReader reader{game->moveText, &index, false};
+    LineReader reader{game->moveText, &index, false, 0};
     game->firstMove = readLine(&reader, &start, 0);
     return reader.failed ? -1 : 0;
 }
 
 Gamemove* parseMoveText(const char* text, std::int64_t* index, const Position* start) {
-    LineReader reader{text, index, false};
+    LineReader reader{text, index, false, 0};
     return readLine(&reader, start, 0);
 }
 
@@ -233,11 +244,16 @@ PGNGame* getGame(PGNFile* pgnfile, std::int64_t number) {
     }
     char* text = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
     if (text == nullptr) return nullptr;
-    std::size_t read = 0;
-    if (fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) == 0) {
-        read = std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file);
+    // A file that shrank since it was indexed gives no game rather than a
+    // game without its tags.
+    if (fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) != 0 ||
+        std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file) !=
+            static_cast<std::size_t>(length)) {
+        logDebug("### Game %" PRId64 " could not be read from the file.\n", number);
+        std::free(text);
+        return nullptr;
     }
-    text[read] = '\0';
+    text[length] = '\0';
     trim(text);
 
     PGNGame* game = static_cast<PGNGame*>(std::calloc(1, sizeof(PGNGame)));

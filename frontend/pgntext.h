@@ -9,8 +9,13 @@
 #include "frontend/pgn.h"
 #include "frontend/san.h"
 
-// Longest game text getGame reads; a longer game is skipped.
-constexpr std::int64_t PGN_MAX_GAME_TEXT = 16 * 1024 * 1024;
+// Longest game text getGame reads; a longer game is skipped. Far beyond any
+// real game, yet small enough that no game can exhaust memory.
+constexpr std::int64_t PGN_MAX_GAME_TEXT = 1024 * 1024;
+
+// Most moves, variations included, that one game may hold; each costs a
+// whole position. A game with more is skipped.
+constexpr int PGN_MAX_GAME_MOVES = 20000;
 
 // Deepest nesting of variations the reader follows; a game that nests
 // deeper is skipped.
@@ -23,7 +28,8 @@ constexpr unsigned PGN_LINE_WIDTH = 79;
 
 // Reads game number (from 1) of the indexed file into a new record, which
 // the caller frees with freePgnGame; null when there is no such game, when
-// it cannot be read (too long, nested too deep, out of memory). A move that
+// it cannot be read (too long, too many moves, nested too deep, out of
+// memory, a failed read). A move that
 // is not legal where it is played ends the program with exit code -1.
 PGNGame* getGame(PGNFile* pgnfile, std::int64_t number);
 

@@ -130,6 +130,9 @@ int processTestsuite(const char* filename) {
         Position position;
         const bool playable = readPlayableFen(game->fen, &position) == 0;
         if (playable) {
+            // Each position stands alone: no key of an earlier one may count
+            // as a repetition in it.
+            for (std::uint64_t& key : variation->positionHistory) key = 0;
             setBasePosition(variation.get(), &position);
             prepareSearch(variation.get());
             variation->searchEventHandler = handleSearchEvent;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,6 +94,10 @@ TEST(PgnReader, MoveTrees) {
          "e2e4 e7e5 (c7c5 g1f3 (c2c3 d7d5) d7d6) g1f3"},
         {"", "1. e4 e5 (1... c5 (1... e6 2. d4) 2. Nf3) 2. Nf3",
          "e2e4 e7e5 (c7c5 g1f3) (e7e6 d2d4) g1f3"},
+        {"", "1. e4 e5 (1... c5 (1... e6) 2. Nf3) (1... d5) 2. Nf3",
+         "e2e4 e7e5 (c7c5 g1f3) (e7e6) (d7d5) g1f3"},
+        {"", "1. e4 (1. d4) e5 (1... c5) 2. Nf3 (2. f4) (2. c3)",
+         "e2e4 (d2d4) e7e5 (c7c5) g1f3 (f2f4) (c2c3)"},
         {"", "1. e4 e5 () 2. Nf3", "e2e4 e7e5 g1f3"},
         {"", "(1. e4 e5) 2. Nf3", "e2e4 e7e5"},
         {"", "1. e4 ) e5", "e2e4"},
@@ -121,6 +127,37 @@ TEST(PgnReader, MoveTrees) {
         EXPECT_EQ(lineText(game->firstMove), c.tree) << c.moves;
         EXPECT_EQ(game->lastMove, nullptr);
     }
+}
+
+// Thousands of variations of one move are hung on in reading order, each
+// played from the position before that move.
+TEST(PgnReader, ManyVariationsOfOneMove) {
+    constexpr int VARIATIONS = 12000;
+    std::string moves = "1. e4";
+    for (int i = 0; i < VARIATIONS; i++) moves += i % 2 == 0 ? " (1. d4)" : " (1. c4 c5)";
+    moves += " e5";
+    GamePointer game = gameFromMoves(moves);
+    const Gamemove* first = game->firstMove;
+    ASSERT_NE(first, nullptr);
+    int count = 0;
+    for (const Gamemove* v = first->alternative; v != nullptr; v = v->alternative, count++) {
+        const bool even = count % 2 == 0;
+        ASSERT_EQ(v->from, even ? D2 : C2) << count;
+        ASSERT_EQ(v->to, even ? D4 : C4) << count;
+        ASSERT_EQ(v->previous, nullptr) << count;
+        ASSERT_EQ(v->position.hashValue, first->position.hashValue) << count;
+        if (even) {
+            ASSERT_EQ(v->next, nullptr) << count;
+        } else {
+            ASSERT_NE(v->next, nullptr) << count;
+            ASSERT_EQ(v->next->from, C7) << count;
+            ASSERT_EQ(v->next->previous, v) << count;
+        }
+    }
+    EXPECT_EQ(count, VARIATIONS);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->next->from, E7);
+    EXPECT_EQ(first->next->alternative, nullptr);
 }
 
 TEST(PgnReader, MovesCarryTheirPositions) {
@@ -266,6 +303,99 @@ TEST(PgnReader, OverlongGameIsSkipped) {
     EXPECT_EQ(lineText(game->firstMove), "d2d4");
     closePGNFile(&file);
     std::remove(path.c_str());
+}
+
+TEST(PgnReader, GameTextLimit) {
+    initializeEngineForTests();
+    // The game's text runs up to the line feed before the next game.
+    const std::string head = "[Event \"long\"]\n\n1. e4 {";
+    const std::string tail = "}\n";
+    for (std::int64_t extra : {0, 1}) {
+        const std::string comment(
+            static_cast<std::size_t>(PGN_MAX_GAME_TEXT) - head.size() - tail.size() + extra, 'c');
+        const std::string content = head + comment + tail + "\n[Event \"short\"]\n\n1. d4\n";
+        const std::string path = temporaryFile("limit.pgn", content);
+        PGNFile file;
+        ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
+        ASSERT_EQ(file.numberOfGames, 2);
+        EXPECT_EQ(file.gameOffsets[1] - file.gameOffsets[0] - 1, PGN_MAX_GAME_TEXT + extra);
+        GamePointer game(getGame(&file, 1));
+        EXPECT_EQ(game == nullptr, extra > 0) << extra;
+        if (game != nullptr) EXPECT_EQ(std::strlen(game->firstMove->comment), comment.size());
+        closePGNFile(&file);
+        std::remove(path.c_str());
+    }
+}
+
+// Every move counts, in the main line and in variations.
+TEST(PgnReader, GamesWithTooManyMovesAreSkipped) {
+    initializeEngineForTests();
+    const char* const shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    auto mainLine = [&](int moves) {
+        std::string text;
+        for (int i = 0; i < moves; i++) text += std::string(shuffle[i % 4]) + " ";
+        return text;
+    };
+    struct Case {
+        std::string moves;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {mainLine(PGN_MAX_GAME_MOVES), true},
+        {mainLine(PGN_MAX_GAME_MOVES + 1), false},
+        {"e4 (d4 d5) e5 " + mainLine(PGN_MAX_GAME_MOVES - 4), true},
+        {"e4 (d4 d5) e5 " + mainLine(PGN_MAX_GAME_MOVES - 3), false},
+    };
+    std::string content;
+    for (const Case& c : cases) content += "[Event \"many\"]\n\n" + c.moves + "\n\n";
+    content += "[Event \"after\"]\n\n1. d4\n";
+    const std::string path = temporaryFile("many.pgn", content);
+    PGNFile file;
+    ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
+    ASSERT_EQ(file.numberOfGames, static_cast<std::int64_t>(cases.size()) + 1);
+    for (std::size_t i = 0; i < cases.size(); i++) {
+        GamePointer game(getGame(&file, static_cast<std::int64_t>(i) + 1));
+        EXPECT_EQ(game != nullptr, cases[i].readable) << i;
+        if (game == nullptr) continue;
+        int moves = 0;
+        for (const Gamemove* m = game->firstMove; m != nullptr; m = m->next) moves++;
+        EXPECT_EQ(moves, i == 0 ? PGN_MAX_GAME_MOVES : PGN_MAX_GAME_MOVES - 2) << i;
+    }
+    GamePointer after(getGame(&file, static_cast<std::int64_t>(cases.size()) + 1));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(lineText(after->firstMove), "d2d4");
+    closePGNFile(&file);
+    std::remove(path.c_str());
+}
+
+// A file cut short after it was indexed: the games that are still whole
+// read, the others are skipped. The comments make each game longer than
+// the stream's buffer, so that every read goes to the file.
+TEST(PgnReader, FileTruncatedAfterIndexing) {
+    initializeEngineForTests();
+    const std::string comment(20000, 'c');
+    const char* const events[] = {"one", "two", "three"};
+    std::string content;
+    for (const char* event : events) {
+        if (!content.empty()) content += "\n";
+        content += "[Event \"" + std::string(event) + "\"]\n\n1. e4 {" + comment + "} e5\n";
+    }
+    const std::size_t gameSize = content.size() / 3;
+    for (std::size_t cut : {content.size() - 1, gameSize + 5, std::size_t{0}}) {
+        const std::string path = temporaryFile("truncated.pgn", content);
+        PGNFile file;
+        ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
+        ASSERT_EQ(file.numberOfGames, 3);
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+        for (std::int64_t n = 1; n <= 3; n++) {
+            GamePointer game(getGame(&file, n));
+            const bool whole = file.gameOffsets[n] - 1 <= static_cast<std::int64_t>(cut);
+            EXPECT_EQ(game != nullptr, whole) << cut << " " << n;
+            if (game != nullptr) EXPECT_STREQ(game->event, events[n - 1]);
+        }
+        closePGNFile(&file);
+        std::remove(path.c_str());
+    }
 }
 
 TEST(PgnReaderDeathTest, IllegalMoveEndsTheProgram) {

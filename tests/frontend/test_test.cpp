@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/types.h"
 #include "tests/frontend/pgn_fixtures.h"
 
 #ifdef CORVANE_PROGRAM
@@ -51,6 +53,18 @@ int countOf(const std::string& text, const std::string& part) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Lines "%llu nodes in %ld msec", the totals of each search.
+int countNodeLines(const std::string& output) {
+    static const std::regex pattern("[0-9]+ nodes in [0-9]+ msec");
+    std::istringstream lines(output);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (std::regex_match(line, pattern)) count++;
+    }
+    return count;
+}
 
 // "1,234,567": digits in groups of three behind the first group.
 bool isGroupedNumber(const std::string& text) {
@@ -152,6 +166,7 @@ TEST(Testsuite, AllSolvedWithTheirLogLines) {
     EXPECT_TRUE(hasPvLine(run.output, "1. Rd8#", "#1")) << run.output;
     EXPECT_TRUE(hasPvLine(run.output, "1... Rd1#", "-#1")) << run.output;
     EXPECT_TRUE(hasPvLine(run.output, "4. Qxf7#", "#1")) << run.output;
+    EXPECT_EQ(countNodeLines(run.output), 3) << run.output;
     EXPECT_EQ(countOf(run.output, " msec\n"), 3);
     EXPECT_EQ(summaryWithNodesHidden(run.output),
               "\nTestsuite 'solved.pgn': 3/3 solved, N nodes\nNot solved: \n"
@@ -177,6 +192,7 @@ TEST(Testsuite, UnsolvedPositionsAreListed) {
     EXPECT_NE(run.output.find("\n3 (6): W-B\n"), std::string::npos);
     EXPECT_EQ(run.output.find("\n3 (6): W-B\nr1bqkbnr"), std::string::npos);
     // Only the four positions that could be searched were.
+    EXPECT_EQ(countNodeLines(run.output), 4);
     EXPECT_EQ(countOf(run.output, " msec\n"), 4);
     EXPECT_EQ(countOf(run.output, "White to move\n"), 3);
 }
@@ -229,13 +245,27 @@ TEST(Testsuite, LongListOfUnsolvedPositions) {
 }
 
 TEST(Testsuite, MoreSolutionsThanAMovelistHolds) {
-    std::string moves = "1. Rd8#";
-    for (int i = 0; i < 600; i++) moves += " (1. Rd8#)";
-    const SuiteRun run = runSuite("many.pgn", game("W", BACK_RANK, moves).c_str(), "");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(summaryWithNodesHidden(run.output),
-              "\nTestsuite 'many.pgn': 1/1 solved, N nodes\nNot solved: \nMain thread "
-              "terminated.\n");
+    // Only the first 250 listed moves count: a solution listed behind them
+    // is lost, and the list never runs past its end.
+    struct Case {
+        std::string moves;
+        std::string summary;
+    };
+    std::string repeated = "1. Rd8#";
+    for (int i = 0; i < 600; i++) repeated += " (1. Rd8#)";
+    std::string lateSolution = "1. h3";
+    for (int i = 1; i < MAX_MOVES; i++) lateSolution += " (1. h3)";
+    lateSolution += " (1. Rd8#)";
+    const std::vector<Case> cases = {
+        {repeated, "1/1 solved, N nodes\nNot solved: \n"},
+        {lateSolution, "0/1 solved, N nodes\nNot solved: 1 \n"},
+    };
+    for (const Case& c : cases) {
+        const SuiteRun run = runSuite("many.pgn", game("W", BACK_RANK, c.moves).c_str(), "");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(summaryWithNodesHidden(run.output),
+                  "\nTestsuite 'many.pgn': " + c.summary + "Main thread terminated.\n");
+    }
 }
 
 TEST(Testsuite, SelfTestFailsWithoutItsSuite) {
