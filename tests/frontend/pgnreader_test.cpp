@@ -321,7 +321,9 @@ TEST(PgnReader, GameTextLimit) {
         EXPECT_EQ(file.gameOffsets[1] - file.gameOffsets[0] - 1, PGN_MAX_GAME_TEXT + extra);
         GamePointer game(getGame(&file, 1));
         EXPECT_EQ(game == nullptr, extra > 0) << extra;
-        if (game != nullptr) EXPECT_EQ(std::strlen(game->firstMove->comment), comment.size());
+        if (game != nullptr) {
+            EXPECT_EQ(std::strlen(game->firstMove->comment), comment.size());
+        }
         closePGNFile(&file);
         std::remove(path.c_str());
     }
@@ -391,7 +393,9 @@ TEST(PgnReader, FileTruncatedAfterIndexing) {
             GamePointer game(getGame(&file, n));
             const bool whole = file.gameOffsets[n] - 1 <= static_cast<std::int64_t>(cut);
             EXPECT_EQ(game != nullptr, whole) << cut << " " << n;
-            if (game != nullptr) EXPECT_STREQ(game->event, events[n - 1]);
+            if (game != nullptr) {
+                EXPECT_STREQ(game->event, events[n - 1]);
+            }
         }
         closePGNFile(&file);
         std::remove(path.c_str());
