@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,13 +55,28 @@ int countOf(const std::string& text, const std::string& part) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Lines "%llu nodes in %ld msec", the totals of each search.
+bool isNodeLine(const std::string& line) {
+    std::size_t at = 0;
+    auto digits = [&] {
+        const std::size_t start = at;
+        while (at < line.size() && isDigit(line[at])) at++;
+        return at > start;
+    };
+    auto word = [&](const char* text) {
+        const std::size_t length = std::strlen(text);
+        if (line.compare(at, length, text) != 0) return false;
+        at += length;
+        return true;
+    };
+    return digits() && word(" nodes in ") && digits() && word(" msec") && at == line.size();
+}
+
 int countNodeLines(const std::string& output) {
-    static const std::regex pattern("[0-9]+ nodes in [0-9]+ msec");
     std::istringstream lines(output);
     std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
-        if (std::regex_match(line, pattern)) count++;
+        if (isNodeLine(line)) count++;
     }
     return count;
 }
