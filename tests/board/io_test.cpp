@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/io.h"
+#include "tests/temporary_directory.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -45,26 +46,12 @@ void writeFile(const char* name, const std::string& text) {
 
 // Runs each test in a fresh temporary working directory, where the log file
 // lands, and restores the working directory and batch mode afterwards.
-class LogDirectory : public testing::Test {
+class LogDirectory : public TemporaryDirectoryTest {
 protected:
-    void SetUp() override {
-        initializeEngineForTests();
-        char pattern[] = "/tmp/corvane-io-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
     void TearDown() override {
-        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        std::filesystem::remove_all(directory);
+        TemporaryDirectoryTest::TearDown();
         ::setGuiMode(false);
     }
-
-    std::string directory;
-    std::string previousDirectory;
 };
 
 TEST_F(LogDirectory, StartUpEmptiesTheLog) {

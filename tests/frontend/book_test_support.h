@@ -17,6 +17,7 @@
 #include "board/position.h"
 #include "frontend/book.h"
 #include "frontend/corvane.h"
+#include "tests/temporary_directory.h"
 #include "tests/test_support.h"
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -74,29 +75,19 @@ inline Movelist legalMovesAfter(const std::vector<std::string>& moves,
     return legal;
 }
 
-class BookDirectory : public testing::Test {
+class BookDirectory : public TemporaryDirectoryTest {
 protected:
     void SetUp() override {
-        initializeEngineForTests();
+        TemporaryDirectoryTest::SetUp();
         savedOptions = commandlineOptions;
         commandlineOptions.xboardMode = 0;
-        char pattern[] = "/tmp/corvane-book-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory = pattern;
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previousDirectory = cwd;
-        ASSERT_EQ(chdir(directory.c_str()), 0);
     }
     void TearDown() override {
-        EXPECT_EQ(chdir(previousDirectory.c_str()), 0);
-        std::filesystem::remove_all(directory);
+        TemporaryDirectoryTest::TearDown();
         commandlineOptions = savedOptions;
     }
 
     CommandlineOptions savedOptions{};
-    std::string directory;
-    std::string previousDirectory;
 };
 
 #endif
