@@ -93,9 +93,7 @@ int searchBest(Variation* v, int alpha, int beta, int ply, int restDepth, bool p
     if (restDepth < 2) return searchBestQuiescence(v, alpha, beta, ply, 0, pvNode, pv);
 
     // 2. Common steps
-    countNode(v);
-    checkTermination(v);
-    if (searchIsStopping(v)) return 0;
+    if (enterNode(v)) return 0;
 
     // 3. Fifty-move rule and repetition
     const int color = position->activeColor;
@@ -383,9 +381,7 @@ int searchBestWithoutNullmove(Variation* v, int alpha, int beta, int ply, int re
     const std::uint8_t inCheck = v->plyInfo[ply - 1].moveGivesCheck;
 
     // 2. Common steps
-    countNode(v);
-    checkTermination(v);
-    if (searchIsStopping(v)) return 0;
+    if (enterNode(v)) return 0;
     if (positionRepeats(v, ply)) return v->drawScore[position->activeColor];
 
     // 3. Move list

@@ -47,6 +47,14 @@ inline bool searchIsStopping(const Variation* variation) {
            variation->iteration.load() > 1;
 }
 
+// A node's entry: counts it, takes in a stop request, and is true when the
+// node must return at once.
+inline bool enterNode(Variation* variation) {
+    countNode(variation);
+    checkTermination(variation);
+    return searchIsStopping(variation);
+}
+
 // The position occurred an even number of plies, at least 4, back since
 // the last irreversible move.
 inline bool positionRepeats(const Variation* variation, int ply) {

@@ -49,9 +49,7 @@ int searchBestQuiescence(Variation* v, int alpha, int beta, int ply, int restDep
     const std::uint8_t inCheck = v->plyInfo[ply - 1].moveGivesCheck;
 
     // 2. Common steps
-    countNode(v);
-    checkTermination(v);
-    if (searchIsStopping(v)) return 0;
+    if (enterNode(v)) return 0;
     if (positionRepeats(v, ply)) return v->drawScore[position->activeColor];
 
     // 3. Stand pat
