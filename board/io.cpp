@@ -27,9 +27,9 @@ bool inGuiMode() { return guiMode.load(std::memory_order_relaxed); }
 void reportLogFileError(bool guiMode, bool whileOpening) {
     std::FILE* stream = guiMode ? stderr : stdout;
     if (whileOpening) {
-        std::fprintf(stream, "Could not open file '%s'.", LOG_FILE_NAME);
+        std::fprintf(stream, "Could not open file '%s'.\n", LOG_FILE_NAME);
     } else {
-        std::fprintf(stream, "Could not close file '%s'.", LOG_FILE_NAME);
+        std::fprintf(stream, "Could not close file '%s'.\n", LOG_FILE_NAME);
     }
 }
 
@@ -103,7 +103,9 @@ void formatUciValue(int value, char* out) {
     if (value > 29900) {
         std::snprintf(out, UCI_VALUE_TEXT_SIZE, "mate %d", (30001 - value) / 2);
     } else if (value < -29900) {
-        std::snprintf(out, UCI_VALUE_TEXT_SIZE, "mate -%d", (value + 30000) / 2);
+        // The side to move mated on the board is "mate 0", not "mate -0".
+        const int moves = (value + 30000) / 2;
+        std::snprintf(out, UCI_VALUE_TEXT_SIZE, moves == 0 ? "mate %d" : "mate -%d", moves);
     } else {
         std::snprintf(out, UCI_VALUE_TEXT_SIZE, "cp %d", value);
     }

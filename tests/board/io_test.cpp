@@ -117,8 +117,9 @@ TEST_F(LogDirectory, LongReportIsWrittenWhole) {
 }
 
 TEST_F(LogDirectory, FileErrors) {
-    const std::string openError = "Could not open file 'corvane.log'.";
-    const std::string closeError = "Could not close file 'corvane.log'.";
+    // Each on a line of its own, so that it cannot run into the next output.
+    const std::string openError = "Could not open file 'corvane.log'.\n";
+    const std::string closeError = "Could not close file 'corvane.log'.\n";
     const bool haveFullDevice = std::filesystem::exists("/dev/full");
     struct Case {
         bool unopenable;  // else every write to the file fails
@@ -217,6 +218,7 @@ TEST(IoText, UciValue) {
         {30000 - 3, "mate 2"},
         {2 - 30000, "mate -1"},
         {4 - 30000, "mate -2"},
+        {-30000, "mate 0"},  // the side to move is mated
         // Far outside any score: bounded and without overflow.
         {INT_MAX, "mate -1073726823"},
         {INT_MIN, "mate --1073726824"},
