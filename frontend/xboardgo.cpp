@@ -55,16 +55,19 @@ void prepareSearchFromGo(const char* command) {
     const bool infinite = hasWord(command, "infinite");
     const bool clockGiven = hasWord(command, "wtime") || hasWord(command, "btime");
 
-    if (hasWord(command, "mate")) {
+    // A mate search, like a depth or node limit, is timed only by the clock
+    // values that come with it.
+    const bool mate = hasWord(command, "mate");
+    if (mate) {
         task.type = TASK_MATE_SEARCH;
         task.mateInMoves = std::max(0, getUciNumber(command, "mate", 0));
-        status.timeMode = TIME_MODE_UNTIMED;
-    } else if (hasWord(command, "movetime")) {
+    }
+    if (hasWord(command, "movetime")) {
         status.timeMode = TIME_MODE_TIMED;
         status.clocks[WHITE].timeLeft = status.clocks[BLACK].timeLeft = -1;
         status.clocks[WHITE].increment = status.clocks[BLACK].increment =
             getUciNumber(command, "movetime", 0);
-    } else if (infinite || ((depthGiven || nodesGiven) && !clockGiven)) {
+    } else if (infinite || ((depthGiven || nodesGiven || mate) && !clockGiven)) {
         status.timeMode = TIME_MODE_UNTIMED;
     } else {
         status.timeMode = TIME_MODE_TIMED;

@@ -27,9 +27,25 @@ inline bool solverIsStopping(Variation* variation) {
     return false;
 }
 
-// The solver counts its moves and never reads the clock.
+// The interface's solver stops at the hard time limit, except while
+// pondering; the test-suite solver never reads the clock.
+void checkSolverClock(Variation* variation) {
+    const std::int64_t now = getTimestamp();
+    variation->timestamp = now;
+    const std::int64_t limit = variation->timeLimit;
+    if (limit != 0 && now - variation->startTime >= limit && variation->ponderMode == 0 &&
+        variation->searchStatus == SEARCH_STATUS_RUNNING) {
+        variation->searchStatus = SEARCH_STATUS_STOP;
+    }
+}
+
+// The solver counts its moves.
 inline void countSolverNode(Variation* variation) {
-    variation->nodeCount = variation->nodeCount + 1;
+    const std::uint64_t nodes = variation->nodeCount + 1;
+    variation->nodeCount = nodes;
+    if (stopOnRequestActive && (nodes & variation->checkTimeMask) == 0) {
+        checkSolverClock(variation);
+    }
 }
 
 // Local lines and the shared root line alike.
@@ -152,8 +168,12 @@ Move nextRootMove(RootMoveSource* source) {
     return source->checksOnly ? nextCheckCandidate(&source->checks) : getNextMove(&source->list);
 }
 
+// Reports carry the time the solver has run so far.
 void raiseEvent(Variation* variation, int event) {
-    if (variation->searchEventHandler != nullptr) variation->searchEventHandler(event, variation);
+    if (variation->searchEventHandler == nullptr) return;
+    const std::int64_t now = getTimestamp();
+    if (now > variation->timestamp) variation->timestamp = now;
+    variation->searchEventHandler(event, variation);
 }
 
 // Only every root move's first mating result of a pass reaches the list.
@@ -314,7 +334,8 @@ void searchForMate(Variation* variation, Movelist* found, int N, bool stopOnRequ
     resetHistoryValues(variation);
     variation->bestMove = NO_MOVE;
     variation->principalVariation.length = 0;
-    variation->pvValue = 0;
+    variation->pvValue = variation->numberOfRootMoves == 0 ? valueWithoutLegalMove(variation) : 0;
+    variation->checkTimeMask = getCheckTimeMask(variation->timeLimit, 0);
 
     // 2. One pass per number of moves; all passes run, also after a mate
     int bestValue = -MATE_VALUE;
@@ -325,6 +346,7 @@ void searchForMate(Variation* variation, Movelist* found, int N, bool stopOnRequ
     // 3. Done
     stopOnRequestActive = false;
     variation->finishTime = getTimestamp();
+    variation->timestamp = variation->finishTime;
     variation->finishTimeProcess = getProcessTimestamp();
     variation->searchStatus = SEARCH_STATUS_STOP;
     raiseEvent(variation, SEARCH_EVENT_FINISHED);

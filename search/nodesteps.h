@@ -14,6 +14,12 @@
 // The clock is read every this many nodes at most.
 constexpr std::uint64_t CLOCK_CHECK_INTERVAL = 65536;
 
+// Iteration 1 runs to its end within this many nodes, whatever stops the
+// search meanwhile, so that an ordinary search always has a best move found
+// over all root moves. Past them a stop ends it too: some positions (many
+// promotions) have a first iteration that would take minutes.
+constexpr std::uint64_t FIRST_ITERATION_NODES = 65536;
+
 // Nodes of all threads of the running search, as far as they have been
 // reported at clock checks (a node limit is tested against it).
 extern std::atomic<std::uint64_t> searchNodesOfAllThreads;
@@ -33,18 +39,25 @@ inline void countNode(Variation* variation) {
     if ((nodes & variation->checkTimeMask) == 0) checkClock(variation, nodes);
 }
 
-// An outside stop request counts once a root move is known.
+// Iteration 1 is past the nodes within which it always completes.
+inline bool firstIterationIsLong(const Variation* variation) {
+    return variation->nodeCount.load() >= FIRST_ITERATION_NODES;
+}
+
+// An outside stop request counts once a root move is known, or once
+// iteration 1 has run long.
 inline void checkTermination(Variation* variation) {
     if (variation->terminateSearch.load() != 0 &&
-        (variation->bestMove.load() & 0xFFFF) != NO_MOVE) {
+        ((variation->bestMove.load() & 0xFFFF) != NO_MOVE || firstIterationIsLong(variation))) {
         variation->searchStatus = SEARCH_STATUS_STOP;
     }
 }
 
-// Iteration 1 always runs to its end, so a stop only marks it.
+// During a short iteration 1 a stop only marks the search, and the
+// iteration runs to its end; otherwise every node returns at once.
 inline bool searchIsStopping(const Variation* variation) {
     return variation->searchStatus.load() != SEARCH_STATUS_RUNNING &&
-           variation->iteration.load() > 1;
+           (variation->iteration.load() > 1 || firstIterationIsLong(variation));
 }
 
 // A node's entry: counts it, takes in a stop request, and is true when the
@@ -84,6 +97,13 @@ inline bool makeLegalMove(Variation* variation, Move move, bool fullKingTest = f
     }
     variation->plyInfo[ply].moveGivesCheck = activeKingIsSafe(position) ? 0 : 1;
     return true;
+}
+
+// The score of a position without a legal move: mated, or the draw score of
+// a stalemate.
+inline int valueWithoutLegalMove(const Variation* variation) {
+    const Position* position = &variation->singlePosition;
+    return activeKingIsSafe(position) ? variation->drawScore[position->activeColor] : -30000;
 }
 
 // A move that neither captures nor promotes (en passant counts as a capture).

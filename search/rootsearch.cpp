@@ -113,7 +113,8 @@ void searchIteration(Variation* v, Movelist* rootMoves, int iteration) {
             value = searchRootMove(v, move, best, alpha, depth, &line);
         }
         unmakeLastMove(v);
-        if (v->searchStatus.load() != SEARCH_STATUS_RUNNING && iteration > 1) break;
+        // A move whose search was cut off has no value.
+        if (searchIsStopping(v)) break;
 
         if (value > best || iteration == 1) setMoveValue(move, value);
         if (value > best) {
@@ -127,6 +128,22 @@ void searchIteration(Variation* v, Movelist* rootMoves, int iteration) {
         v->rootMoveNumber++;
     }
     sortMoves(rootMoves);
+}
+
+// A long iteration 1 was stopped before any root move was searched to its
+// end: the first root move is played, valued at the static evaluation, since
+// nothing of its cut-off search counts.
+void takeFirstRootMove(Variation* v, const Movelist* rootMoves) {
+    Move move = rootMoves->moves[0];
+    const int value =
+        getValue(&v->singlePosition, -30000, 30000, v->pawnHashtable, v->kingSafetyHashtable);
+    setMoveValue(&move, value);
+    v->bestMove = move;
+    v->pvValue = value;
+    if (v->searchEventHandler != nullptr) {
+        v->principalVariation.move[0] = static_cast<std::uint16_t>(move);
+        v->principalVariation.length = 1;
+    }
 }
 
 }  // namespace
@@ -146,8 +163,8 @@ void appendMoveToPv(const PrincipalVariation* child, SharedPrincipalVariation* o
 
 void registerNewBestMove(Variation* v, Move* rootMove, int value,
                          const PrincipalVariation* childLine) {
-    // Iteration 1 always completes, so its values are real even when stopping.
-    if (v->searchStatus.load() != SEARCH_STATUS_RUNNING && v->iteration.load() > 1) return;
+    // A short iteration 1 completes, so its values are real even when stopping.
+    if (searchIsStopping(v)) return;
     setMoveValue(rootMove, value);
     v->pvValue = value;
     if (v->searchEventHandler != nullptr) {
@@ -184,6 +201,7 @@ Move search(Variation* v, const Movelist* solutions) {
     getLegalMoves(v, &rootMoves);
     initializePlyInfo(v);
     v->numberOfRootMoves = rootMoves.numberOfMoves;
+    if (rootMoves.numberOfMoves == 0) v->pvValue = valueWithoutLegalMove(v);
     RootTrackers trackers;
     initializeRootTrackers(&trackers);
 
@@ -211,6 +229,9 @@ Move search(Variation* v, const Movelist* solutions) {
     }
 
     // 5. End
+    if ((v->bestMove.load() & 0xFFFF) == NO_MOVE && rootMoves.numberOfMoves > 0) {
+        takeFirstRootMove(v, &rootMoves);
+    }
     incrementDate(v->hashtable);
     v->finishTime = getTimestamp();
     v->finishTimeProcess = getProcessTimestamp();

@@ -43,7 +43,7 @@ void appendMoveToPv(const PrincipalVariation* child, SharedPrincipalVariation* o
                     std::uint16_t move);
 
 // Full-width node; restDepth in half plies. Fail-soft; 0 without meaning once
-// the search is stopping from iteration 2 on.
+// the search is stopping (searchIsStopping).
 int searchBest(Variation* variation, int alpha, int beta, int ply, int restDepth, bool pvNode,
                bool reduced, PrincipalVariation* pv);
 

@@ -116,11 +116,13 @@ struct Dialogue : testing::Test {
     }
 
     // Waits for "bestmove"; every line before it must be an "info" line. The
-    // deepest iteration reported goes to *depth.
-    std::string bestmove(int timeout = SEARCH_TIMEOUT, int* depth = nullptr) {
+    // deepest iteration reported goes to *depth, the lines before it to *infos.
+    std::string bestmove(int timeout = SEARCH_TIMEOUT, int* depth = nullptr,
+                         std::vector<std::string>* infos = nullptr) {
         std::string line;
         std::vector<std::string> before;
         EXPECT_TRUE(engine.waitFor("bestmove", timeout, &line, &before)) << "no bestmove";
+        if (infos != nullptr) *infos = before;
         int deepest = 0;
         for (const std::string& info : before) {
             EXPECT_TRUE(isInfoLine(info)) << "unexpected line: " << info;
@@ -162,6 +164,27 @@ constexpr const char* MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 constexpr const char* ROOK_MATE = "k7/8/1K6/8/8/8/8/2R5 w - - 0 1";
 constexpr const char* CHECKMATED = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 1 1";
 constexpr const char* STALEMATE = "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1";
+// Promotions everywhere: the quiescence tree of iteration 1 alone would take
+// minutes.
+constexpr const char* PROMOTIONS = "8/PPPPPP2/8/8/8/8/2pppppp/K6k w - - 0 1";
+constexpr const char* MORE_PROMOTIONS = "8/PPPPPPPP/8/8/8/8/pppppppp/K6k w - - 0 1";
+
+// The number after the word in an "info" line, -1 without it.
+long infoNumber(const std::string& line, const std::string& word) {
+    const std::size_t at = line.find(" " + word + " ");
+    return at == std::string::npos ? -1 : std::stol(line.substr(at + word.size() + 2));
+}
+
+// The score text of the last PV line.
+std::string lastScore(const std::vector<std::string>& infos) {
+    for (auto line = infos.rbegin(); line != infos.rend(); ++line) {
+        const std::size_t at = line->find(" score ");
+        if (at == std::string::npos) continue;
+        const std::size_t end = line->find(" tbhits ", at);
+        return line->substr(at + 7, end - at - 7);
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -424,15 +447,20 @@ TEST_F(Dialogue, GoPositionAndSetoptionDuringASearch) {
 TEST_F(Dialogue, PositionsWithoutALegalMove) {
     for (const char* fen : {CHECKMATED, STALEMATE}) {
         SCOPED_TRACE(fen);
+        // The side to move is mated in 0 moves; a stalemate is a draw.
+        const std::string score = fen == CHECKMATED ? "mate 0" : "cp 0";
+        std::vector<std::string> infos;
         send(std::string("position fen ") + fen);
         send("go wtime 1000 btime 1000");
-        EXPECT_EQ(bestmove(REPLY_TIMEOUT), "bestmove 0000");
+        EXPECT_EQ(bestmove(REPLY_TIMEOUT, nullptr, &infos), "bestmove 0000");
+        EXPECT_EQ(lastScore(infos), score);
         send("go ponder wtime 1000 btime 1000");
         expectNoBestmove(300);
         send("stop");
         EXPECT_EQ(bestmove(REPLY_TIMEOUT), "bestmove 0000");
         send("go mate 3");
-        EXPECT_EQ(bestmove(REPLY_TIMEOUT), "bestmove 0000");
+        EXPECT_EQ(bestmove(REPLY_TIMEOUT, nullptr, &infos), "bestmove 0000");
+        EXPECT_EQ(lastScore(infos), score);
     }
     quitAndExpectExit();
 }
@@ -517,6 +545,59 @@ TEST_F(Dialogue, QuitEndsAnySearchAtOnce) {
 TEST_F(Dialogue, QuitEndsADeepMateSearch) {
     send("go mate 20");
     expectNoBestmove(200);
+    quitAndExpectExit();
+}
+
+// Iteration 1 of these positions never ends in time: the clock, "stop" and
+// "quit" end it as they end later iterations, with a legal answer.
+TEST_F(Dialogue, LongFirstIterationsEndOnTheClockAndOnStop) {
+    SearchedPosition promotions(PROMOTIONS);
+    SearchedPosition morePromotions(MORE_PROMOTIONS);
+    send("position fen " + std::string(PROMOTIONS));
+    send("go movetime 100");
+    expectLegal(promotions, bestmove());
+    send("position fen " + std::string(MORE_PROMOTIONS));
+    send("go movetime 1500");
+    expectLegal(morePromotions, bestmove());
+    send("go depth 1");
+    expectNoBestmove(300);
+    send("stop");
+    expectLegal(morePromotions, bestmove(REPLY_TIMEOUT));
+    send("go infinite");
+    expectNoBestmove(300);
+    quitAndExpectExit();
+}
+
+TEST_F(Dialogue, EndOfInputEndsALongFirstIteration) {
+    send("position fen " + std::string(MORE_PROMOTIONS));
+    send("go movetime 100000");
+    expectNoBestmove(300);
+    engine.closeInput();
+    EXPECT_EQ(engine.waitForExit(REPLY_TIMEOUT), 0);
+}
+
+// A mate search with a clock answers at its hard limit, with the time it
+// ran in its reports; while pondering the clock waits for "ponderhit".
+TEST_F(Dialogue, MateSearchesWithAClock) {
+    SearchedPosition start(START_FEN);
+    struct Case {
+        const char* go;
+        long limit;  // the hard limit of the clock values
+    };
+    for (const Case& c :
+         {Case{"go mate 20 wtime 1000 btime 1000", 95}, Case{"go mate 20 movetime 300", 285}}) {
+        SCOPED_TRACE(c.go);
+        send("position startpos");
+        send(c.go);
+        std::vector<std::string> infos;
+        expectLegal(start, bestmove(SEARCH_TIMEOUT, nullptr, &infos));
+        ASSERT_FALSE(infos.empty());
+        EXPECT_GE(infoNumber(infos.back(), "time"), c.limit) << infos.back();
+    }
+    send("go ponder mate 20 movetime 100");
+    expectNoBestmove(500);
+    send("ponderhit");
+    expectLegal(start, bestmove(REPLY_TIMEOUT));
     quitAndExpectExit();
 }
 
