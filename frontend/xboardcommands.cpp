@@ -94,6 +94,20 @@ int appendMoveList(const char* cursor) {
     return count;
 }
 
+// The next search plays a new game: its expected score starts from 0 and
+// the tables are to be cleared.
+void beginNewGame() {
+    tableClearOwed = true;
+    variation.expectedScore = 0;
+}
+
+// Does an owed clear; only while no search runs.
+void clearOwedTables() {
+    joinEndedSearch();
+    resetTablesForNewGame();
+    tableClearOwed = false;
+}
+
 void handlePosition(const char* command) {
     resetPGNGame(&game);
     gameIsPlayable = true;
@@ -110,16 +124,25 @@ void handlePosition(const char* command) {
     } else {
         movesWord = getUciToken(command, "moves");
     }
-    if (movesWord == nullptr) return;
-
-    const int count = gameIsPlayable ? appendMoveList(movesWord + KEYWORD_MOVES_LENGTH) : 0;
-    // Fewer moves than before, other than one taken back: a new game. Its
-    // "go" follows at once, so the search clears the tables on its clock.
-    if (count < numUciMoves - 1) {
-        resetGlobalHashtable = 1;
-        variation.expectedScore = 0;
-    }
+    // Without "moves" the list is empty, so that the first "position" with
+    // moves of the same game is not taken for another new game.
+    const int count = movesWord != nullptr && gameIsPlayable
+                          ? appendMoveList(movesWord + KEYWORD_MOVES_LENGTH)
+                          : 0;
+    // Fewer moves than before, other than one taken back: a new game.
+    if (count < numUciMoves - 1) beginNewGame();
     numUciMoves = count;
+}
+
+// A clear owed when a search starts is done first by an untimed search, and
+// by any search after a mate task, whose bounds must not reach it; a timed
+// search plays on the table as it is, whose entries are true for their
+// positions, and leaves the clear to the next "isready".
+void handOwedClearToSearch() {
+    if (!tableClearOwed) return;
+    if (status.timeMode != TIME_MODE_UNTIMED && !tableHoldsMateBounds()) return;
+    resetGlobalHashtable = 1;
+    tableClearOwed = false;
 }
 
 // The answer that "stop" and "ponderhit" give once the search has ended.
@@ -166,6 +189,7 @@ void handleGo(const char* command) {
 
     status.searching = 1;
     prepareSearchFromGo(command);
+    handOwedClearToSearch();
     status.bestmoveSent = 0;
     scheduleTask(&task);
 }
@@ -196,25 +220,23 @@ void handlePonderhit() {
 }
 
 void handleIsready() {
-    // A "setoption" held back during a search, and a new game's clear, are
-    // done before the interface's next search starts its clock.
-    if (!status.searching && (optionsAreHeld() || resetGlobalHashtable)) {
-        joinEndedSearch();
-        applyHeldOptions();
-        if (resetGlobalHashtable) resetTablesForNewGame();
+    // A "setoption" held back during a search, a new game's clear and the
+    // clear after a mate task are done before the interface's next search
+    // starts its clock.
+    if (!status.searching) {
+        if (optionsAreHeld()) {
+            joinEndedSearch();
+            applyHeldOptions();
+        }
+        if (tableClearOwed || tableHoldsMateBounds()) clearOwedTables();
     }
     sendToXboard("readyok");
 }
 
 void handleUcinewgame() {
-    // Set also under a running search: its threads have passed their clear,
-    // so the next search does it.
-    resetGlobalHashtable = 1;
-    variation.expectedScore = 0;
-    if (!status.searching) {
-        joinEndedSearch();
-        resetTablesForNewGame();
-    }
+    // During a search the clear waits for the next "isready".
+    beginNewGame();
+    if (!status.searching) clearOwedTables();
 }
 
 void handleUci() {

@@ -14,6 +14,7 @@ char pv[PV_LINE_SIZE];
 bool gameIsPlayable;
 bool searchedNoPosition;
 bool outputClosed;
+bool tableClearOwed;
 
 }  // namespace xboard
 
@@ -28,6 +29,7 @@ int initializeModuleXboard() {
     gameIsPlayable = true;
     searchedNoPosition = false;
     outputClosed = false;
+    tableClearOwed = false;
     variation = Variation{};
     variation.searchEventHandler = handleSearchEvent;
     variation.expectedScore = 0;

@@ -58,6 +58,11 @@ extern bool searchedNoPosition;
 // Set by "quit" and the end of input: nothing is written after it.
 extern bool outputClosed;
 
+// A new game's clear of the table and the caches that has not been done
+// yet. It is done off the clock: at once while no search runs, else by the
+// next "isready" after the search, or first thing in an untimed search.
+extern bool tableClearOwed;
+
 // Parses the arguments of "go" into the status, the game's Variation and
 // the Task, including the time target and limit; starts nothing.
 void prepareSearchFromGo(const char* command);

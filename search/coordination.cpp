@@ -188,6 +188,8 @@ bool joinFinishedSearch() {
     return true;
 }
 
+bool tableHoldsMateBounds() { return lastTaskWasMateSearch; }
+
 bool resetTablesForNewGame() {
     if (!joinFinishedSearch()) return false;
     resetHashtable(&localHashtable);

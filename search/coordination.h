@@ -92,6 +92,10 @@ bool searchIsRunning();
 // The table, the thread count and the weights may change only after true.
 bool joinFinishedSearch();
 
+// The last task was a mate search and the table has not been cleared since:
+// the next search clears it first.
+bool tableHoldsMateBounds();
+
 // A new game's clear, done outside the interface's clock: the shared table
 // and every thread's pawn and king-safety caches are emptied and
 // resetGlobalHashtable is cleared. Joins the threads of the last search

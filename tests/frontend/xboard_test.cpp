@@ -263,7 +263,8 @@ TEST_F(Xboard, FewerMovesThanBeforeBeginANewGame) {
         {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5", false},
         {"position startpos moves e2e4 e7e5 g1f3 b8c6", false},  // one taken back
         {"position startpos moves e2e4 e7e5", true},             // two taken back
-        {"position startpos", false},                            // no "moves"
+        {"position startpos", true},                             // no "moves": an empty list
+        {"position startpos moves e2e4 e7e5", false},            // the same game goes on
         {"position startpos moves e2e4", false},
         {"position startpos moves", false},
         {"position fen 8/8/8/8/8/8/8/4K3 w - - 0 1 moves", false},  // refused: 0 moves
@@ -272,16 +273,17 @@ TEST_F(Xboard, FewerMovesThanBeforeBeginANewGame) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);
-        resetGlobalHashtable = 0;
+        xboard::tableClearOwed = false;
         xboard::variation.expectedScore = 77;
         command(step.line);
-        EXPECT_EQ(resetGlobalHashtable != 0, step.newGame);
+        EXPECT_EQ(xboard::tableClearOwed, step.newGame);
+        EXPECT_EQ(resetGlobalHashtable, 0);  // no search is told to clear
         EXPECT_EQ(xboard::variation.expectedScore, step.newGame ? 0 : 77);
     }
     // With no search running the new game's clear is done at once.
     xboard::variation.expectedScore = 77;
-    resetGlobalHashtable = 0;
     command("ucinewgame");
+    EXPECT_FALSE(xboard::tableClearOwed);
     EXPECT_EQ(resetGlobalHashtable, 0);
     EXPECT_EQ(xboard::variation.expectedScore, 0);
 }
@@ -343,25 +345,92 @@ TEST_F(Xboard, NewGameClearsTheTablesBeforeReadyok) {
     EXPECT_GT(usedCacheEntries(), 0);
     lockedCommand("ucinewgame");
     lockedCommand("isready");
-    EXPECT_EQ(resetGlobalHashtable, 0);
+    EXPECT_FALSE(xboard::tableClearOwed);
     EXPECT_EQ(usedTableEntries(), 0);
     EXPECT_EQ(usedCacheEntries(), 0);
 
     lockedCommand("go infinite");
     ASSERT_TRUE(waitUntil(searchHasABestMove));
     lockedCommand("ucinewgame");
-    EXPECT_EQ(resetGlobalHashtable, 1);
+    EXPECT_TRUE(xboard::tableClearOwed);
     lockedCommand("stop");
     ASSERT_TRUE(waitUntil(searchHasEnded));
-    EXPECT_EQ(resetGlobalHashtable, 1);
+    EXPECT_TRUE(xboard::tableClearOwed);
     EXPECT_GT(usedTableEntries(), 0);
     lockedCommand("isready");
-    EXPECT_EQ(resetGlobalHashtable, 0);
+    EXPECT_FALSE(xboard::tableClearOwed);
     EXPECT_EQ(usedTableEntries(), 0);
     EXPECT_EQ(usedCacheEntries(), 0);
 
     prepareSearchAbort();
     waitForSearchTermination();
+}
+
+namespace {
+
+// An entry of a position that no search below reaches, in the last slot of
+// its window and at the deepest importance, so that only a clear removes it.
+constexpr std::uint64_t MARKER_KEY = 0x5eed0fc0ffee1234ull;
+
+void placeMarker() {
+    Hashtable* table = getSharedHashtable();
+    const std::uint64_t data = _getHashData(0, 127, 127, 0, table->date, HASH_FLAG_EXACT);
+    Hashentry* entry = &table->table[(MARKER_KEY & table->hashMask) + 3];
+    entry->data.store(data, std::memory_order_relaxed);
+    entry->keyXorData.store(MARKER_KEY ^ data, std::memory_order_relaxed);
+}
+
+bool markerStays() {
+    std::uint64_t data;
+    return getDatedEntry(getSharedHashtable(), MARKER_KEY, &data);
+}
+
+}  // namespace
+
+// No timed search clears the table on its clock: an owed clear waits for
+// "isready", unless the search is untimed or follows a mate task.
+TEST_F(Xboard, OwedClearsStayOffTheClock) {
+    xboard::outputClosed = true;  // the search's reports are not looked at
+    const std::vector<const char*> newGame = {"position startpos moves e2e4 e7e5",
+                                              "position startpos"};
+    const std::vector<const char*> mateTask = {"go mate 1"};
+    struct Case {
+        const char* name;
+        std::vector<const char*> before;  // then the marker is placed
+        const char* go;                   // run to its end; null: none
+        bool markerStays;
+        bool clearOwed;  // by "isready", which then always leaves no clear owed
+    };
+    const std::vector<Case> cases = {
+        {"new game, timed", newGame, "go wtime 100 btime 100", true, true},
+        {"new game, movetime", newGame, "go movetime 5", true, true},
+        {"new game, mate search with a clock", newGame, "go mate 1 wtime 100 btime 100", false,
+         true},
+        {"new game, untimed", newGame, "go depth 2", false, false},
+        {"no new game, untimed", {}, "go depth 2", true, false},
+        {"mate task, then timed", mateTask, "go wtime 100 btime 100", false, false},
+        {"mate task", mateTask, nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lockedCommand("position startpos moves d2d4");
+        lockedCommand("isready");
+        for (const char* line : c.before) {
+            lockedCommand(line);
+            ASSERT_TRUE(waitUntil(searchHasEnded));
+        }
+        placeMarker();
+        if (c.go != nullptr) {
+            lockedCommand(c.go);
+            ASSERT_TRUE(waitUntil(searchHasEnded));
+        }
+        EXPECT_EQ(markerStays(), c.markerStays);
+        EXPECT_EQ(xboard::tableClearOwed || tableHoldsMateBounds(), c.clearOwed);
+        lockedCommand("isready");
+        EXPECT_FALSE(xboard::tableClearOwed);
+        EXPECT_FALSE(tableHoldsMateBounds());
+        EXPECT_EQ(markerStays(), c.markerStays && !c.clearOwed);
+    }
 }
 
 TEST_F(Xboard, OptionClamps) {
