@@ -122,6 +122,28 @@ TEST(SearchEnd, StopDuringIterationOneKeepsARealBestMove) {
     }
 }
 
+// Iteration 1 of this position would take minutes: a stop ends it once it has
+// run its guaranteed nodes, and with no root move searched to its end the
+// first root move is played at the static value.
+TEST(SearchEnd, StopEndsALongFirstIteration) {
+    const char* fen = "8/PPPPPPPP/8/8/8/8/pppppppp/K6k w - - 0 1";
+    auto v = newVariation();
+    RecordingHandler::events.clear();
+    RecordingHandler::stopAtEvent = 0;
+    prepareSearchVariation(v.get(), fen, 0, RecordingHandler::handle);
+    Movelist roots;
+    getLegalMoves(v.get(), &roots);
+    const Move best = search(v.get(), nullptr);
+    EXPECT_TRUE(movesAreEqual(best, roots.moves[0]));
+    EXPECT_EQ(getSignedMoveValue(best),
+              getValue(&v->startPosition, -30000, 30000, v->pawnHashtable, v->kingSafetyHashtable));
+    EXPECT_EQ(v->iteration, 1);
+    EXPECT_EQ(v->nodeCount, FIRST_ITERATION_NODES);
+    ASSERT_EQ(v->principalVariation.length, 1);
+    EXPECT_TRUE(movesAreEqual(v->principalVariation.move[0], best));
+    EXPECT_EQ(RecordingHandler::events.back(), SEARCH_EVENT_FINISHED);
+}
+
 // Stops the search as the first root move after the given iteration begins.
 struct StopAfterIteration {
     static inline int iteration = 0;
