@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr std::uint16_t MAX_GAME_COUNT = 0xFFFF;
-constexpr std::int16_t MAX_SCORE = 32767;
+constexpr int MAX_GAME_COUNT = 0xFFFF;
+constexpr int MIN_SCORE = -32768;
+constexpr int MAX_SCORE = 32767;
 
 int scoreOfGame(int result, int mover) {
     if (result == BOOK_RESULT_WHITE_WINS) return mover == WHITE ? 1 : -1;
@@ -55,9 +56,11 @@ int countBookMove(Book* book, std::uint64_t key, std::uint16_t move, int mover, 
 }  // namespace
 
 void countGame(std::uint16_t* gameCount, std::int16_t* score, int result, int mover) {
-    if (*gameCount >= MAX_GAME_COUNT || *score >= MAX_SCORE || *score <= -MAX_SCORE) return;
-    *gameCount = static_cast<std::uint16_t>(*gameCount + 1);
-    *score = static_cast<std::int16_t>(*score + scoreOfGame(result, mover));
+    const int count = *gameCount + 1;
+    const int newScore = *score + scoreOfGame(result, mover);
+    if (count > MAX_GAME_COUNT || newScore < MIN_SCORE || newScore > MAX_SCORE) return;
+    *gameCount = static_cast<std::uint16_t>(count);
+    *score = static_cast<std::int16_t>(newScore);
 }
 
 int addBookmove(Book* book, const Position* position, Move move, int result, bool secondSet) {

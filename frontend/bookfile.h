@@ -96,9 +96,9 @@ int appendBookmoveAt(Book* book, std::uint64_t key, const BookMoveEntry* entry,
                      const IndexSearch* position, const MoveSearch* moves);
 
 // Adds one game to a counter set: +1 to the count, the score +1 for a won
-// and -1 for a lost game of the side that made the move. A set whose count
-// or score has reached its limit stays frozen as a whole, so that the
-// ratio of the two keeps its meaning.
+// and -1 for a lost game of the side that made the move. A game that would
+// take the count or the score out of its 16-bit range leaves the whole set
+// as it is, so that the ratio of the two keeps its meaning.
 void countGame(std::uint16_t* gameCount, std::int16_t* score, int result, int mover);
 
 // The weight of an accepted book move: share of the games times the blended

@@ -142,7 +142,7 @@ TEST_F(BookFile, SelfTestBuildsItsCollisionAndItsMoveLists) {
     EXPECT_NE(testModuleBook(), 0);
 }
 
-TEST_F(BookFile, CountersFreezeAtTheirLimits) {
+TEST_F(BookFile, CountersFreezeOnlyWhenAFieldWouldLeaveItsRange) {
     struct Case {
         int count, score, result, mover;
         int newCount, newScore;
@@ -154,12 +154,24 @@ TEST_F(BookFile, CountersFreezeAtTheirLimits) {
         {4, 2, BOOK_RESULT_BLACK_WINS, WHITE, 5, 1},
         {4, 2, BOOK_RESULT_DRAW, WHITE, 5, 2},
         {4, 2, 7, WHITE, 5, 2},
+        // A full count freezes the set whatever the game's result.
         {65534, 3, BOOK_RESULT_WHITE_WINS, WHITE, 65535, 4},
         {65535, 4, BOOK_RESULT_WHITE_WINS, BLACK, 65535, 4},
+        {65535, 4, BOOK_RESULT_DRAW, WHITE, 65535, 4},
+        {65535, 32767, BOOK_RESULT_BLACK_WINS, WHITE, 65535, 32767},
+        // A score at an end of its range freezes the set only for a game
+        // that would take it further; the count stays with it.
         {40000, 32766, BOOK_RESULT_WHITE_WINS, WHITE, 40001, 32767},
-        {40001, 32767, BOOK_RESULT_DRAW, WHITE, 40001, 32767},
-        {40001, 32767, BOOK_RESULT_BLACK_WINS, WHITE, 40001, 32767},
-        {40000, -32767, BOOK_RESULT_WHITE_WINS, WHITE, 40000, -32767},
+        {40001, 32767, BOOK_RESULT_WHITE_WINS, WHITE, 40001, 32767},
+        {40001, 32767, BOOK_RESULT_BLACK_WINS, BLACK, 40001, 32767},
+        {40001, 32767, BOOK_RESULT_DRAW, WHITE, 40002, 32767},
+        {40001, 32767, 7, WHITE, 40002, 32767},
+        {40001, 32767, BOOK_RESULT_BLACK_WINS, WHITE, 40002, 32766},
+        {40000, -32767, BOOK_RESULT_WHITE_WINS, WHITE, 40001, -32766},
+        {40000, -32767, BOOK_RESULT_BLACK_WINS, WHITE, 40001, -32768},
+        {40001, -32768, BOOK_RESULT_BLACK_WINS, WHITE, 40001, -32768},
+        {40001, -32768, BOOK_RESULT_DRAW, BLACK, 40002, -32768},
+        {40001, -32768, BOOK_RESULT_BLACK_WINS, BLACK, 40002, -32767},
     };
     for (const Case& c : cases) {
         std::uint16_t count = static_cast<std::uint16_t>(c.count);
