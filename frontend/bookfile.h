@@ -55,7 +55,8 @@ inline std::uint64_t bookSlotOffset(std::uint64_t key) {
 }
 
 // Where a key stands in the index: found, with its entry; or not found, with
-// the last entry of its slot's chain, where a new entry gets linked.
+// the entry where the walk stopped: the last entry of the slot's chain, or
+// an entry of the key that has no moves (firstMoveOffset none).
 struct IndexSearch {
     bool found;
     std::uint64_t offset;
@@ -71,8 +72,9 @@ struct MoveSearch {
     int length;
 };
 
-// Walks the key's chain; 0, or -1 when the walk leaves the file's records,
-// runs longer than the file has records, or a read fails (reported).
+// Walks the key's chain up to the key's first entry or the chain's end; 0,
+// or -1 when the walk leaves the file's records, runs longer than the file
+// has records, or a read fails (reported).
 int findBookPosition(Book* book, std::uint64_t key, IndexSearch* search);
 
 // Walks the move list that starts at firstOffset looking for the move's 16
@@ -87,7 +89,9 @@ int readBookMoveList(Book* book, std::uint32_t firstOffset,
                      BookMoveEntry list[BOOK_MAX_MOVES_PER_POSITION], int* length);
 
 // Appends a move entry (its nextMoveOffset none) to the key's position,
-// creating the position when it is not in the index; 0 or -1 (reported).
+// creating the position when it is not in the index: in its slot when the
+// slot is free, else in a new entry linked from the end of the slot's
+// chain; 0 or -1 (reported).
 int appendBookmove(Book* book, std::uint64_t key, const BookMoveEntry* entry);
 
 // Appends with the results of findBookPosition and, for a found position,
