@@ -415,12 +415,16 @@ int createBookFiles(Book* book, const char* baseName) {
         return -1;
     }
     book->indexFile = std::fopen(book->indexFileName, "w+");
-    book->moveFile = std::fopen(book->moveFileName, "w+");
+    if (book->indexFile != nullptr) book->moveFile = std::fopen(book->moveFileName, "w+");
     if (book->indexFile == nullptr || book->moveFile == nullptr) {
         logReport("Could not create book file '%s': %s.\n",
                   book->indexFile == nullptr ? book->indexFileName : book->moveFileName,
                   std::strerror(errno));
+        // Only the file opened here goes: what blocked the other name, a
+        // directory say, is not the build's to remove.
+        const bool indexOpened = book->indexFile != nullptr;
         closeBothQuietly(book);
+        if (indexOpened) std::remove(book->indexFileName);
         return -1;
     }
     return 0;

@@ -113,7 +113,9 @@ int bookMoveWeight(const BookMoveEntry* entry, std::uint32_t totalGames);
 // (r below the sum of the weights).
 Move chooseWeightedMove(const Movelist* moves, std::uint32_t r);
 
-// Opens both files of the base name freshly emptied ("w+"), for a build.
+// Opens both temporary files of the base name (the names with ".tmp")
+// freshly emptied ("w+"), for a build; 0, or -1 with neither open and
+// neither left behind (reported).
 int createBookFiles(Book* book, const char* baseName);
 
 // Writes the two file names of the base name with the suffix behind the

@@ -304,6 +304,36 @@ TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
     EXPECT_TRUE(readBytes("book.bkm") == moves);
 }
 
+TEST_F(BookJob, TemporaryFileThatCannotBeCreatedLeavesNothingBehind) {
+    writeBytes("games.pgn", fixtureText(fixtureGames()));
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    struct Case {
+        const char* blocked;  // a directory in the way of this temporary file
+        const char* other;
+    };
+    for (const Case& c :
+         {Case{"book.bki.tmp", "book.bkm.tmp"}, Case{"book.bkm.tmp", "book.bki.tmp"}}) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::create_directory(c.blocked);
+        const ProgramRun failed = run(CORVANE_PROGRAM, QUICK + "-b games.pgn");
+        EXPECT_EQ(failed.exitCode, 255) << failed.output;
+        EXPECT_NE(failed.output.find("Could not create book file '" + std::string(c.blocked) +
+                                     "': Is a directory.\nNo book built; the old book files are "
+                                     "unchanged.\n"),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(c.other)));
+        // The directory was not the build's own.
+        EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+        EXPECT_TRUE(readBytes("book.bki") == index);
+        EXPECT_TRUE(readBytes("book.bkm") == moves);
+        std::filesystem::remove(c.blocked);
+        std::filesystem::remove(c.other);
+    }
+}
+
 TEST_F(BookJob, DatabaseAppendsToAnOpenBook) {
     const std::vector<FixtureGame> games = fixtureGames();
     writeBytes("games.pgn", fixtureText(games));
