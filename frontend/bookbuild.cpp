@@ -96,9 +96,18 @@ int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int m
     logReport("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName,
               pgnFile->numberOfGames);
     for (std::int64_t n = 1; n <= pgnFile->numberOfGames; n++) {
-        PGNGame* game = getGame(pgnFile, n);
+        int readError;
+        PGNGame* game = getGame(pgnFile, n, &readError);
         logReport("Processing book game #%" PRId64 ".\n", n);
-        // The reader has said why it could not deliver the game.
+        // A database that cannot be read to its end would give half a book.
+        if (readError != 0) {
+            logReport("Could not read game %" PRId64 " of the book database '%s': %s.\n", n,
+                      pgnFileName,
+                      readError == PGN_FILE_SHORTER ? "the file is shorter than when it was indexed"
+                                                    : std::strerror(readError));
+            return -1;
+        }
+        // The reader has said why it skipped the game.
         if (game == nullptr) continue;
         const int result = resultOfGame(game);
         int status = 0;
@@ -211,16 +220,23 @@ int putInPlace(Book* book, const char* baseName) {
 
 }  // namespace
 
-int buildBook(Book* book, const char* baseName, const char* pgnFileName, int maxPlies) {
-    PGNFile pgnFile;
-    int result = openDatabase(&pgnFile, pgnFileName);
-    if (result == 0) {
-        result = buildIntoTemporaryFiles(book, baseName, &pgnFile, pgnFileName, maxPlies);
-        closePGNFile(&pgnFile);
-    }
-    if (result != 0) {
+int buildBookFromIndexedDatabase(Book* book, const char* baseName, PGNFile* pgnFile,
+                                 const char* pgnFileName, int maxPlies) {
+    if (buildIntoTemporaryFiles(book, baseName, pgnFile, pgnFileName, maxPlies) != 0) {
         logReport("No book built; the old book files are unchanged.\n");
         return -1;
     }
     return putInPlace(book, baseName);
+}
+
+int buildBook(Book* book, const char* baseName, const char* pgnFileName, int maxPlies) {
+    PGNFile pgnFile;
+    if (openDatabase(&pgnFile, pgnFileName) != 0) {
+        logReport("No book built; the old book files are unchanged.\n");
+        return -1;
+    }
+    const int result =
+        buildBookFromIndexedDatabase(book, baseName, &pgnFile, pgnFileName, maxPlies);
+    closePGNFile(&pgnFile);
+    return result;
 }

@@ -118,6 +118,13 @@ Move chooseWeightedMove(const Movelist* moves, std::uint32_t r);
 // neither left behind (reported).
 int createBookFiles(Book* book, const char* baseName);
 
+struct PGNFile;
+
+// buildBook's steps behind the indexing of the database, on a PGN file
+// indexed already, which stays open.
+int buildBookFromIndexedDatabase(Book* book, const char* baseName, PGNFile* pgnFile,
+                                 const char* pgnFileName, int maxPlies);
+
 // Writes the two file names of the base name with the suffix behind the
 // extension; -1 when they do not fit.
 int makeBookFileNames(const char* baseName, const char* suffix, char indexName[BOOK_FILE_NAME_SIZE],
