@@ -79,20 +79,25 @@ int resultOfGame(const PGNGame* game) {
     return 0;
 }
 
+// Counts the game's first plies; the number counted, or -1.
 int countGameMoves(Book* book, const PGNGame* game, int result, int maxPlies) {
     const Gamemove* move = game->firstMove;
-    for (int ply = 0; ply < maxPlies && move != nullptr; ply++, move = move->next) {
+    int ply = 0;
+    for (; ply < maxPlies && move != nullptr; ply++, move = move->next) {
         const std::uint16_t bits = static_cast<std::uint16_t>(gameMove2Move(move) & 0xFFFF);
         if (countBookMove(book, move->position.hashValue, bits, move->position.activeColor, result,
                           false) != 0) {
             return -1;
         }
     }
-    return 0;
+    return ply;
 }
 
-// Counts the games of an indexed PGN file.
-int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int maxPlies) {
+// Counts the games of an indexed PGN file; *gamesCounted becomes the number
+// of games of which at least one move went into the book.
+int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int maxPlies,
+                    std::int64_t* gamesCounted) {
+    *gamesCounted = 0;
     logReport("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName,
               pgnFile->numberOfGames);
     for (std::int64_t n = 1; n <= pgnFile->numberOfGames; n++) {
@@ -115,9 +120,10 @@ int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int m
             logDebug("Skipping book game %s-%s.\n", game->white, game->black);
         } else {
             status = countGameMoves(book, game, result, maxPlies);
+            if (status > 0) ++*gamesCounted;
         }
         freePgnGame(game);
-        if (status != 0) return -1;
+        if (status < 0) return -1;
     }
     return 0;
 }
@@ -133,7 +139,8 @@ int openDatabase(PGNFile* pgnFile, const char* pgnFileName) {
 int appendBookDatabase(Book* book, const char* pgnFileName, int maxPlies) {
     PGNFile pgnFile;
     if (openDatabase(&pgnFile, pgnFileName) != 0) return -1;
-    const int result = appendBookGames(book, &pgnFile, pgnFileName, maxPlies);
+    std::int64_t gamesCounted;
+    const int result = appendBookGames(book, &pgnFile, pgnFileName, maxPlies, &gamesCounted);
     closePGNFile(&pgnFile);
     return result;
 }
@@ -191,7 +198,15 @@ int buildIntoTemporaryFiles(Book* book, const char* baseName, PGNFile* pgnFile,
     }
     notePendingFiles(book);
     int result = createEmptyBook(book);
-    if (result == 0) result = appendBookGames(book, pgnFile, pgnFileName, maxPlies);
+    std::int64_t gamesCounted = 0;
+    if (result == 0) {
+        result = appendBookGames(book, pgnFile, pgnFileName, maxPlies, &gamesCounted);
+    }
+    // An empty book, from a file that is no PGN say, would replace a good one.
+    if (result == 0 && gamesCounted == 0) {
+        logReport("No game of '%s' could be added to the book.\n", pgnFileName);
+        result = -1;
+    }
     if (result == 0 && (syncBookFile(book->indexFile, book->indexFileName) != 0 ||
                         syncBookFile(book->moveFile, book->moveFileName) != 0)) {
         result = -1;

@@ -356,6 +356,43 @@ TEST_F(BookJob, DatabaseThatCannotBeReadToItsEndBuildsNoBook) {
     }
 }
 
+TEST_F(BookJob, DatabaseWithoutAUsableGameBuildsNoBook) {
+    const std::vector<FixtureGame> games = fixtureGames();
+    writeBytes("games.pgn", fixtureText(games));
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* games;  // as the first book line counts them
+    };
+    const Case cases[] = {
+        {"not a PGN file", "# Notes\n\nNo game here; [brackets] inside a line.\n", "0"},
+        {"gzip bytes", std::string("\x1f\x8b\x08\x00\n\n[\x03\xff\x00\n", 11), "1"},
+        {"only an unfinished and a set-up game", pgnText(games[3]) + pgnText(games[4]), "2"},
+        {"a finished game without moves", "[White \"No\"]\n[Result \"1-0\"]\n\n1-0\n", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("nothing.pgn", c.text);
+        const ProgramRun failed = run(CORVANE_PROGRAM, QUICK + "-b nothing.pgn");
+        EXPECT_EQ(failed.exitCode, 255) << failed.output;
+        EXPECT_NE(failed.output.find("\nProcessing book file 'nothing.pgn' [" +
+                                     std::string(c.games) + " game(s)]\n"),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_TRUE(endsWith(failed.output,
+                             "No game of 'nothing.pgn' could be added to the book.\nNo book built; "
+                             "the old book files are unchanged.\n"))
+            << failed.output;
+        EXPECT_TRUE(readBytes("book.bki") == index);
+        EXPECT_TRUE(readBytes("book.bkm") == moves);
+        EXPECT_FALSE(std::filesystem::exists("book.bki.tmp"));
+        EXPECT_FALSE(std::filesystem::exists("book.bkm.tmp"));
+    }
+}
+
 TEST_F(BookJob, TemporaryFileThatCannotBeCreatedLeavesNothingBehind) {
     writeBytes("games.pgn", fixtureText(fixtureGames()));
     ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
