@@ -73,7 +73,8 @@ int closeBook(Book* book);
 // The book job: reads the PGN file's index first, builds the new book into
 // temporary files beside the book's files and puts them in place only when
 // everything succeeded, so that a failure leaves the old book as it was.
-// 0, or -1 after a failure (reported).
+// A database that cannot be read to its end, or of which no game adds a
+// move, fails the job. 0, or -1 after a failure (reported).
 int buildBook(Book* book, const char* baseName, const char* pgnFileName, int maxPlies);
 
 // Opens the book of the base name "book" into globalBook and reports the

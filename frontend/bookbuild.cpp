@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr std::uint16_t MAX_GAME_COUNT = 0xFFFF;
-constexpr std::int16_t MAX_SCORE = 32767;
+constexpr int MAX_GAME_COUNT = 0xFFFF;
+constexpr int MIN_SCORE = -32768;
+constexpr int MAX_SCORE = 32767;
 
 int scoreOfGame(int result, int mover) {
     if (result == BOOK_RESULT_WHITE_WINS) return mover == WHITE ? 1 : -1;
@@ -55,9 +56,11 @@ int countBookMove(Book* book, std::uint64_t key, std::uint16_t move, int mover, 
 }  // namespace
 
 void countGame(std::uint16_t* gameCount, std::int16_t* score, int result, int mover) {
-    if (*gameCount >= MAX_GAME_COUNT || *score >= MAX_SCORE || *score <= -MAX_SCORE) return;
-    *gameCount = static_cast<std::uint16_t>(*gameCount + 1);
-    *score = static_cast<std::int16_t>(*score + scoreOfGame(result, mover));
+    const int count = *gameCount + 1;
+    const int newScore = *score + scoreOfGame(result, mover);
+    if (count > MAX_GAME_COUNT || newScore < MIN_SCORE || newScore > MAX_SCORE) return;
+    *gameCount = static_cast<std::uint16_t>(count);
+    *score = static_cast<std::int16_t>(newScore);
 }
 
 int addBookmove(Book* book, const Position* position, Move move, int result, bool secondSet) {
@@ -76,26 +79,40 @@ int resultOfGame(const PGNGame* game) {
     return 0;
 }
 
+// Counts the game's first plies; the number counted, or -1.
 int countGameMoves(Book* book, const PGNGame* game, int result, int maxPlies) {
     const Gamemove* move = game->firstMove;
-    for (int ply = 0; ply < maxPlies && move != nullptr; ply++, move = move->next) {
+    int ply = 0;
+    for (; ply < maxPlies && move != nullptr; ply++, move = move->next) {
         const std::uint16_t bits = static_cast<std::uint16_t>(gameMove2Move(move) & 0xFFFF);
         if (countBookMove(book, move->position.hashValue, bits, move->position.activeColor, result,
                           false) != 0) {
             return -1;
         }
     }
-    return 0;
+    return ply;
 }
 
-// Counts the games of an indexed PGN file.
-int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int maxPlies) {
+// Counts the games of an indexed PGN file; *gamesCounted becomes the number
+// of games of which at least one move went into the book.
+int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int maxPlies,
+                    std::int64_t* gamesCounted) {
+    *gamesCounted = 0;
     logReport("\nProcessing book file '%s' [%" PRId64 " game(s)]\n", pgnFileName,
               pgnFile->numberOfGames);
     for (std::int64_t n = 1; n <= pgnFile->numberOfGames; n++) {
-        PGNGame* game = getGame(pgnFile, n);
+        int readError;
+        PGNGame* game = getGame(pgnFile, n, &readError);
         logReport("Processing book game #%" PRId64 ".\n", n);
-        // The reader has said why it could not deliver the game.
+        // A database that cannot be read to its end would give half a book.
+        if (readError != 0) {
+            logReport("Could not read game %" PRId64 " of the book database '%s': %s.\n", n,
+                      pgnFileName,
+                      readError == PGN_FILE_SHORTER ? "the file is shorter than when it was indexed"
+                                                    : std::strerror(readError));
+            return -1;
+        }
+        // The reader has said why it skipped the game.
         if (game == nullptr) continue;
         const int result = resultOfGame(game);
         int status = 0;
@@ -103,9 +120,10 @@ int appendBookGames(Book* book, PGNFile* pgnFile, const char* pgnFileName, int m
             logDebug("Skipping book game %s-%s.\n", game->white, game->black);
         } else {
             status = countGameMoves(book, game, result, maxPlies);
+            if (status > 0) ++*gamesCounted;
         }
         freePgnGame(game);
-        if (status != 0) return -1;
+        if (status < 0) return -1;
     }
     return 0;
 }
@@ -121,7 +139,8 @@ int openDatabase(PGNFile* pgnFile, const char* pgnFileName) {
 int appendBookDatabase(Book* book, const char* pgnFileName, int maxPlies) {
     PGNFile pgnFile;
     if (openDatabase(&pgnFile, pgnFileName) != 0) return -1;
-    const int result = appendBookGames(book, &pgnFile, pgnFileName, maxPlies);
+    std::int64_t gamesCounted;
+    const int result = appendBookGames(book, &pgnFile, pgnFileName, maxPlies, &gamesCounted);
     closePGNFile(&pgnFile);
     return result;
 }
@@ -179,7 +198,15 @@ int buildIntoTemporaryFiles(Book* book, const char* baseName, PGNFile* pgnFile,
     }
     notePendingFiles(book);
     int result = createEmptyBook(book);
-    if (result == 0) result = appendBookGames(book, pgnFile, pgnFileName, maxPlies);
+    std::int64_t gamesCounted = 0;
+    if (result == 0) {
+        result = appendBookGames(book, pgnFile, pgnFileName, maxPlies, &gamesCounted);
+    }
+    // An empty book, from a file that is no PGN say, would replace a good one.
+    if (result == 0 && gamesCounted == 0) {
+        logReport("No game of '%s' could be added to the book.\n", pgnFileName);
+        result = -1;
+    }
     if (result == 0 && (syncBookFile(book->indexFile, book->indexFileName) != 0 ||
                         syncBookFile(book->moveFile, book->moveFileName) != 0)) {
         result = -1;
@@ -208,16 +235,23 @@ int putInPlace(Book* book, const char* baseName) {
 
 }  // namespace
 
-int buildBook(Book* book, const char* baseName, const char* pgnFileName, int maxPlies) {
-    PGNFile pgnFile;
-    int result = openDatabase(&pgnFile, pgnFileName);
-    if (result == 0) {
-        result = buildIntoTemporaryFiles(book, baseName, &pgnFile, pgnFileName, maxPlies);
-        closePGNFile(&pgnFile);
-    }
-    if (result != 0) {
+int buildBookFromIndexedDatabase(Book* book, const char* baseName, PGNFile* pgnFile,
+                                 const char* pgnFileName, int maxPlies) {
+    if (buildIntoTemporaryFiles(book, baseName, pgnFile, pgnFileName, maxPlies) != 0) {
         logReport("No book built; the old book files are unchanged.\n");
         return -1;
     }
     return putInPlace(book, baseName);
+}
+
+int buildBook(Book* book, const char* baseName, const char* pgnFileName, int maxPlies) {
+    PGNFile pgnFile;
+    if (openDatabase(&pgnFile, pgnFileName) != 0) {
+        logReport("No book built; the old book files are unchanged.\n");
+        return -1;
+    }
+    const int result =
+        buildBookFromIndexedDatabase(book, baseName, &pgnFile, pgnFileName, maxPlies);
+    closePGNFile(&pgnFile);
+    return result;
 }

@@ -157,24 +157,44 @@ int writeMoveEntry(Book* book, std::uint64_t offset, const BookMoveEntry* entry)
 
 // ---------------------------------------------------------------- walks
 
+namespace {
+
+// Reads the entry that the search's entry links to; 1 at the end of the
+// chain, 0 after the step, -1 after a failed read or when more entries have
+// been read than the file has records: the walk went round a cycle.
+int stepAlongChain(Book* book, IndexSearch* search, std::uint32_t* entriesRead) {
+    const std::uint32_t next = search->entry.nextEntryOffset;
+    if (next == BOOK_NO_OFFSET) return 1;
+    if ((*entriesRead)++ >= book->numberOfIndexEntries) {
+        logReport("Damaged book file '%s': a chain runs in a circle.\n", book->indexFileName);
+        return -1;
+    }
+    search->offset = next;
+    return readIndexEntry(book, next, &search->entry) == 0 ? 0 : -1;
+}
+
+int walkToChainEnd(Book* book, IndexSearch* search) {
+    std::uint32_t entriesRead = 1;
+    while (true) {
+        const int step = stepAlongChain(book, search, &entriesRead);
+        if (step != 0) return step < 0 ? -1 : 0;
+    }
+}
+
+}  // namespace
+
 int findBookPosition(Book* book, std::uint64_t key, IndexSearch* search) {
     search->found = false;
     search->offset = bookSlotOffset(key);
     if (readIndexEntry(book, search->offset, &search->entry) != 0) return -1;
-    // Only a free slot has no moves, and a free slot ends its chain. A walk
-    // that is longer than the file has records went round a cycle.
-    for (std::uint32_t steps = 1;
-         search->entry.key != key || search->entry.firstMoveOffset == BOOK_NO_OFFSET; steps++) {
-        const std::uint32_t next = search->entry.nextEntryOffset;
-        if (next == BOOK_NO_OFFSET) return 0;
-        if (steps >= book->numberOfIndexEntries) {
-            logReport("Damaged book file '%s': a chain runs in a circle.\n", book->indexFileName);
-            return -1;
-        }
-        search->offset = next;
-        if (readIndexEntry(book, next, &search->entry) != 0) return -1;
+    std::uint32_t entriesRead = 1;
+    while (search->entry.key != key) {
+        const int step = stepAlongChain(book, search, &entriesRead);
+        if (step != 0) return step < 0 ? -1 : 0;
     }
-    search->found = true;
+    // The key's entry without moves (a free slot when the key is 0) holds no
+    // position, and no entry behind it may answer for the key instead.
+    search->found = search->entry.firstMoveOffset != BOOK_NO_OFFSET;
     return 0;
 }
 
@@ -269,17 +289,23 @@ int appendBookmoveAt(Book* book, std::uint64_t key, const BookMoveEntry* entry,
     BookIndexEntry slot;
     if (readIndexEntry(book, slotOffset, &slot) != 0) return -1;
     if (slot.firstMoveOffset == BOOK_NO_OFFSET) {
-        return writeIndexEntry(book, slotOffset, &newPosition);
+        // A free slot of a damaged or hand-made file may still lead a chain;
+        // the entries behind it stay reachable.
+        const BookIndexEntry inSlot = {key, slot.nextEntryOffset, link};
+        return writeIndexEntry(book, slotOffset, &inSlot);
     }
+    // The search may have stopped short of the chain's end, at the key's
+    // entry without moves.
+    IndexSearch last = *position;
     std::uint64_t indexOffset;
-    if (nextRecordOffset(book->numberOfIndexEntries, book->indexFileName, &indexOffset) != 0 ||
+    if (walkToChainEnd(book, &last) != 0 ||
+        nextRecordOffset(book->numberOfIndexEntries, book->indexFileName, &indexOffset) != 0 ||
         writeIndexEntry(book, indexOffset, &newPosition) != 0) {
         return -1;
     }
     book->numberOfIndexEntries++;
-    BookIndexEntry last = position->entry;
-    last.nextEntryOffset = static_cast<std::uint32_t>(indexOffset);
-    return writeIndexEntry(book, position->offset, &last);
+    last.entry.nextEntryOffset = static_cast<std::uint32_t>(indexOffset);
+    return writeIndexEntry(book, last.offset, &last.entry);
 }
 
 int appendBookmove(Book* book, std::uint64_t key, const BookMoveEntry* entry) {
@@ -389,12 +415,16 @@ int createBookFiles(Book* book, const char* baseName) {
         return -1;
     }
     book->indexFile = std::fopen(book->indexFileName, "w+");
-    book->moveFile = std::fopen(book->moveFileName, "w+");
+    if (book->indexFile != nullptr) book->moveFile = std::fopen(book->moveFileName, "w+");
     if (book->indexFile == nullptr || book->moveFile == nullptr) {
         logReport("Could not create book file '%s': %s.\n",
                   book->indexFile == nullptr ? book->indexFileName : book->moveFileName,
                   std::strerror(errno));
+        // Only the file opened here goes: what blocked the other name, a
+        // directory say, is not the build's to remove.
+        const bool indexOpened = book->indexFile != nullptr;
         closeBothQuietly(book);
+        if (indexOpened) std::remove(book->indexFileName);
         return -1;
     }
     return 0;

@@ -55,7 +55,8 @@ inline std::uint64_t bookSlotOffset(std::uint64_t key) {
 }
 
 // Where a key stands in the index: found, with its entry; or not found, with
-// the last entry of its slot's chain, where a new entry gets linked.
+// the entry where the walk stopped: the last entry of the slot's chain, or
+// an entry of the key that has no moves (firstMoveOffset none).
 struct IndexSearch {
     bool found;
     std::uint64_t offset;
@@ -71,8 +72,9 @@ struct MoveSearch {
     int length;
 };
 
-// Walks the key's chain; 0, or -1 when the walk leaves the file's records,
-// runs longer than the file has records, or a read fails (reported).
+// Walks the key's chain up to the key's first entry or the chain's end; 0,
+// or -1 when the walk leaves the file's records, runs longer than the file
+// has records, or a read fails (reported).
 int findBookPosition(Book* book, std::uint64_t key, IndexSearch* search);
 
 // Walks the move list that starts at firstOffset looking for the move's 16
@@ -87,7 +89,9 @@ int readBookMoveList(Book* book, std::uint32_t firstOffset,
                      BookMoveEntry list[BOOK_MAX_MOVES_PER_POSITION], int* length);
 
 // Appends a move entry (its nextMoveOffset none) to the key's position,
-// creating the position when it is not in the index; 0 or -1 (reported).
+// creating the position when it is not in the index: in its slot when the
+// slot is free, else in a new entry linked from the end of the slot's
+// chain; 0 or -1 (reported).
 int appendBookmove(Book* book, std::uint64_t key, const BookMoveEntry* entry);
 
 // Appends with the results of findBookPosition and, for a found position,
@@ -96,9 +100,9 @@ int appendBookmoveAt(Book* book, std::uint64_t key, const BookMoveEntry* entry,
                      const IndexSearch* position, const MoveSearch* moves);
 
 // Adds one game to a counter set: +1 to the count, the score +1 for a won
-// and -1 for a lost game of the side that made the move. A set whose count
-// or score has reached its limit stays frozen as a whole, so that the
-// ratio of the two keeps its meaning.
+// and -1 for a lost game of the side that made the move. A game that would
+// take the count or the score out of its 16-bit range leaves the whole set
+// as it is, so that the ratio of the two keeps its meaning.
 void countGame(std::uint16_t* gameCount, std::int16_t* score, int result, int mover);
 
 // The weight of an accepted book move: share of the games times the blended
@@ -109,8 +113,17 @@ int bookMoveWeight(const BookMoveEntry* entry, std::uint32_t totalGames);
 // (r below the sum of the weights).
 Move chooseWeightedMove(const Movelist* moves, std::uint32_t r);
 
-// Opens both files of the base name freshly emptied ("w+"), for a build.
+// Opens both temporary files of the base name (the names with ".tmp")
+// freshly emptied ("w+"), for a build; 0, or -1 with neither open and
+// neither left behind (reported).
 int createBookFiles(Book* book, const char* baseName);
+
+struct PGNFile;
+
+// buildBook's steps behind the indexing of the database, on a PGN file
+// indexed already, which stays open.
+int buildBookFromIndexedDatabase(Book* book, const char* baseName, PGNFile* pgnFile,
+                                 const char* pgnFileName, int maxPlies);
 
 // Writes the two file names of the base name with the suffix behind the
 // extension; -1 when they do not fit.

@@ -1,5 +1,6 @@
 #include "frontend/pgntext.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -234,7 +235,8 @@ Gamemove* parseMoveText(const char* text, std::int64_t* index, const Position* s
     return readLine(&reader, start, 0);
 }
 
-PGNGame* getGame(PGNFile* pgnfile, std::int64_t number) {
+PGNGame* getGame(PGNFile* pgnfile, std::int64_t number, int* readError) {
+    if (readError != nullptr) *readError = 0;
     if (number < 1 || number > pgnfile->numberOfGames) return nullptr;
     const std::int64_t begin = pgnfile->gameOffsets[number - 1];
     const std::int64_t length = pgnfile->gameOffsets[number] - begin - 1;
@@ -246,9 +248,12 @@ PGNGame* getGame(PGNFile* pgnfile, std::int64_t number) {
     if (text == nullptr) return nullptr;
     // A file that shrank since it was indexed gives no game rather than a
     // game without its tags.
-    if (fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) != 0 ||
-        std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file) !=
-            static_cast<std::size_t>(length)) {
+    const bool reached = fseeko(pgnfile->file, static_cast<off_t>(begin), SEEK_SET) == 0;
+    if (!reached || std::fread(text, 1, static_cast<std::size_t>(length), pgnfile->file) !=
+                        static_cast<std::size_t>(length)) {
+        int error = errno != 0 ? errno : EIO;
+        if (reached && std::feof(pgnfile->file)) error = PGN_FILE_SHORTER;
+        if (readError != nullptr) *readError = error;
         logDebug("### Game %" PRId64 " could not be read from the file.\n", number);
         std::free(text);
         return nullptr;

@@ -26,12 +26,20 @@ constexpr unsigned PGN_LINE_WIDTH = 79;
 
 // ---------------------------------------------------------------- reading
 
+// getGame's read error for a file that ends before the game does: it has
+// become shorter since it was indexed. The other read errors are errno
+// values, all positive.
+constexpr int PGN_FILE_SHORTER = -1;
+
 // Reads game number (from 1) of the indexed file into a new record, which
 // the caller frees with freePgnGame; null when there is no such game, when
 // it cannot be read (too long, too many moves, nested too deep, out of
 // memory, a failed read). A move that
 // is not legal where it is played ends the program with exit code -1.
-PGNGame* getGame(PGNFile* pgnfile, std::int64_t number);
+// With readError, a game that the file could not deliver is told from one
+// skipped on purpose: *readError becomes 0, or after a failed seek or read
+// of the game's text the errno of the failure or PGN_FILE_SHORTER.
+PGNGame* getGame(PGNFile* pgnfile, std::int64_t number, int* readError = nullptr);
 
 // Fills the seventeen tags, moveText and firstMove of a record without
 // moves from the text of one game. Moves are read only from a start

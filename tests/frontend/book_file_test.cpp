@@ -90,6 +90,57 @@ TEST_F(BookFile, CollidingKeysChainBehindTheHashArea) {
     EXPECT_EQ(index.substr(160128, 16), indexRecord(key + 20014, 0xFFFFFFFF, 32));
 }
 
+TEST_F(BookFile, KeyEntryWithoutMovesEndsTheSearchAndAppendsKeepTheChain) {
+    // Three keys of slot 100. The key's first entry has no moves (a damaged
+    // or hand-made file) and an entry of the same key with moves follows.
+    const std::uint64_t other = 100, key = 100 + 10007, behind = 100 + 2 * 10007;
+    const std::uint32_t none = 0xFFFFFFFF;
+    struct Case {
+        const char* what;
+        std::string slot, overflow;            // record 100 and the records from 160112
+        std::string slotAfter, overflowAfter;  // once a move of the key is appended
+        std::uint64_t stillFound;              // a key behind it that must stay reachable
+    };
+    const Case cases[] = {
+        {"in its slot", indexRecord(key, 160112, none),
+         indexRecord(key, 160128, 0) + indexRecord(behind, none, 16),
+         // A free slot takes the new position and keeps leading its chain.
+         indexRecord(key, 160112, 32), indexRecord(key, 160128, 0) + indexRecord(behind, none, 16),
+         behind},
+        {"in the chain", indexRecord(other, 160112, 0),
+         indexRecord(key, 160128, none) + indexRecord(key, none, 16),
+         // The new entry is linked from the chain's end, not from the entry
+         // where the search stopped.
+         indexRecord(other, 160112, 0),
+         indexRecord(key, 160128, none) + indexRecord(key, 160144, 16) + indexRecord(key, none, 32),
+         other},
+    };
+    const std::string moves = moveRecord(17, 1, 0, none) + moveRecord(19, 1, 0, none);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string index = emptyIndex();
+        index.replace(100 * 16, 16, c.slot);
+        writeBytes("book.bki", index + c.overflow);
+        writeBytes("book.bkm", moves);
+        ASSERT_EQ(openBook(&book, "book"), 0);
+        IndexSearch search;
+        ASSERT_EQ(findBookPosition(&book, key, &search), 0);
+        EXPECT_FALSE(search.found);
+        EXPECT_EQ(search.entry.firstMoveOffset, none);
+
+        const BookMoveEntry entry = {23, 1, 0, 0, 0, 0, BOOK_NO_OFFSET};
+        ASSERT_EQ(appendBookmove(&book, key, &entry), 0);
+        ASSERT_EQ(findBookPosition(&book, c.stillFound, &search), 0);
+        EXPECT_TRUE(search.found);
+        ASSERT_EQ(closeBook(&book), 0);
+        const std::string after = readBytes("book.bki");
+        ASSERT_EQ(after.size(), 160112 + c.overflowAfter.size());
+        EXPECT_EQ(hex(after.substr(100 * 16, 16)), hex(c.slotAfter));
+        EXPECT_EQ(hex(after.substr(160112)), hex(c.overflowAfter));
+        EXPECT_EQ(readBytes("book.bkm"), moves + moveRecord(23, 1, 0, none));
+    }
+}
+
 TEST_F(BookFile, KnownMovesCountInPlaceAndNewOnesAppend) {
     openEmpty();
     const Position start = positionAfter({});
@@ -142,7 +193,7 @@ TEST_F(BookFile, SelfTestBuildsItsCollisionAndItsMoveLists) {
     EXPECT_NE(testModuleBook(), 0);
 }
 
-TEST_F(BookFile, CountersFreezeAtTheirLimits) {
+TEST_F(BookFile, CountersFreezeOnlyWhenAFieldWouldLeaveItsRange) {
     struct Case {
         int count, score, result, mover;
         int newCount, newScore;
@@ -154,12 +205,24 @@ TEST_F(BookFile, CountersFreezeAtTheirLimits) {
         {4, 2, BOOK_RESULT_BLACK_WINS, WHITE, 5, 1},
         {4, 2, BOOK_RESULT_DRAW, WHITE, 5, 2},
         {4, 2, 7, WHITE, 5, 2},
+        // A full count freezes the set whatever the game's result.
         {65534, 3, BOOK_RESULT_WHITE_WINS, WHITE, 65535, 4},
         {65535, 4, BOOK_RESULT_WHITE_WINS, BLACK, 65535, 4},
+        {65535, 4, BOOK_RESULT_DRAW, WHITE, 65535, 4},
+        {65535, 32767, BOOK_RESULT_BLACK_WINS, WHITE, 65535, 32767},
+        // A score at an end of its range freezes the set only for a game
+        // that would take it further; the count stays with it.
         {40000, 32766, BOOK_RESULT_WHITE_WINS, WHITE, 40001, 32767},
-        {40001, 32767, BOOK_RESULT_DRAW, WHITE, 40001, 32767},
-        {40001, 32767, BOOK_RESULT_BLACK_WINS, WHITE, 40001, 32767},
-        {40000, -32767, BOOK_RESULT_WHITE_WINS, WHITE, 40000, -32767},
+        {40001, 32767, BOOK_RESULT_WHITE_WINS, WHITE, 40001, 32767},
+        {40001, 32767, BOOK_RESULT_BLACK_WINS, BLACK, 40001, 32767},
+        {40001, 32767, BOOK_RESULT_DRAW, WHITE, 40002, 32767},
+        {40001, 32767, 7, WHITE, 40002, 32767},
+        {40001, 32767, BOOK_RESULT_BLACK_WINS, WHITE, 40002, 32766},
+        {40000, -32767, BOOK_RESULT_WHITE_WINS, WHITE, 40001, -32766},
+        {40000, -32767, BOOK_RESULT_BLACK_WINS, WHITE, 40001, -32768},
+        {40001, -32768, BOOK_RESULT_BLACK_WINS, WHITE, 40001, -32768},
+        {40001, -32768, BOOK_RESULT_DRAW, BLACK, 40002, -32768},
+        {40001, -32768, BOOK_RESULT_BLACK_WINS, BLACK, 40002, -32767},
     };
     for (const Case& c : cases) {
         std::uint16_t count = static_cast<std::uint16_t>(c.count);

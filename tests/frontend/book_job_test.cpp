@@ -13,6 +13,7 @@
 #include "board/movegeneration.h"
 #include "frontend/book.h"
 #include "frontend/bookfile.h"
+#include "frontend/pgn.h"
 #include "frontend/san.h"
 #include "tests/frontend/book_test_support.h"
 
@@ -302,6 +303,124 @@ TEST_F(BookJob, FailuresLeaveTheOldBookAsItWas) {
         << blocked.output;
     EXPECT_TRUE(std::filesystem::is_directory("book.bki"));
     EXPECT_TRUE(readBytes("book.bkm") == moves);
+}
+
+TEST_F(BookJob, DatabaseThatCannotBeReadToItsEndBuildsNoBook) {
+    const std::vector<FixtureGame> games = fixtureGames();
+    writeBytes("games.pgn", fixtureText(games));
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    const std::size_t firstThree =
+        (pgnText(games[0]) + pgnText(games[1]) + pgnText(games[2])).size();
+    struct Case {
+        const char* what;
+        bool cut;  // cut behind the third game once indexed, else a stream that cannot read
+        const char* message;
+    };
+    const Case cases[] = {
+        {"file cut short", true,
+         "Could not read game 4 of the book database 'games.pgn': the file is shorter than when "
+         "it was indexed.\n"},
+        {"failed read", false,
+         "Could not read game 1 of the book database 'games.pgn': Bad file descriptor.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("games.pgn", fixtureText(games));
+        PGNFile pgnFile;
+        ASSERT_EQ(openPGNFile(&pgnFile, "games.pgn"), 0);
+        ASSERT_EQ(pgnFile.numberOfGames, 7);
+        // A fresh stream, so that no byte that the indexing left in the
+        // stream's buffer is read.
+        std::fclose(pgnFile.file);
+        if (c.cut) {
+            ASSERT_EQ(truncate("games.pgn", static_cast<off_t>(firstThree + 10)), 0);
+        }
+        pgnFile.file = std::fopen("games.pgn", c.cut ? "rb" : "ab");
+        ASSERT_NE(pgnFile.file, nullptr);
+        Book book{};
+        testing::internal::CaptureStdout();
+        const int result =
+            buildBookFromIndexedDatabase(&book, "book", &pgnFile, "games.pgn", BOOK_MAX_PLIES);
+        const std::string output = testing::internal::GetCapturedStdout();
+        closePGNFile(&pgnFile);
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(endsWith(
+            output, std::string(c.message) + "No book built; the old book files are unchanged.\n"))
+            << output;
+        EXPECT_TRUE(readBytes("book.bki") == index);
+        EXPECT_TRUE(readBytes("book.bkm") == moves);
+        EXPECT_FALSE(std::filesystem::exists("book.bki.tmp"));
+        EXPECT_FALSE(std::filesystem::exists("book.bkm.tmp"));
+    }
+}
+
+TEST_F(BookJob, DatabaseWithoutAUsableGameBuildsNoBook) {
+    const std::vector<FixtureGame> games = fixtureGames();
+    writeBytes("games.pgn", fixtureText(games));
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* games;  // as the first book line counts them
+    };
+    const Case cases[] = {
+        {"not a PGN file", "# Notes\n\nNo game here; [brackets] inside a line.\n", "0"},
+        {"gzip bytes", std::string("\x1f\x8b\x08\x00\n\n[\x03\xff\x00\n", 11), "1"},
+        {"only an unfinished and a set-up game", pgnText(games[3]) + pgnText(games[4]), "2"},
+        {"a finished game without moves", "[White \"No\"]\n[Result \"1-0\"]\n\n1-0\n", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes("nothing.pgn", c.text);
+        const ProgramRun failed = run(CORVANE_PROGRAM, QUICK + "-b nothing.pgn");
+        EXPECT_EQ(failed.exitCode, 255) << failed.output;
+        EXPECT_NE(failed.output.find("\nProcessing book file 'nothing.pgn' [" +
+                                     std::string(c.games) + " game(s)]\n"),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_TRUE(endsWith(failed.output,
+                             "No game of 'nothing.pgn' could be added to the book.\nNo book built; "
+                             "the old book files are unchanged.\n"))
+            << failed.output;
+        EXPECT_TRUE(readBytes("book.bki") == index);
+        EXPECT_TRUE(readBytes("book.bkm") == moves);
+        EXPECT_FALSE(std::filesystem::exists("book.bki.tmp"));
+        EXPECT_FALSE(std::filesystem::exists("book.bkm.tmp"));
+    }
+}
+
+TEST_F(BookJob, TemporaryFileThatCannotBeCreatedLeavesNothingBehind) {
+    writeBytes("games.pgn", fixtureText(fixtureGames()));
+    ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    struct Case {
+        const char* blocked;  // a directory in the way of this temporary file
+        const char* other;
+    };
+    for (const Case& c :
+         {Case{"book.bki.tmp", "book.bkm.tmp"}, Case{"book.bkm.tmp", "book.bki.tmp"}}) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::create_directory(c.blocked);
+        const ProgramRun failed = run(CORVANE_PROGRAM, QUICK + "-b games.pgn");
+        EXPECT_EQ(failed.exitCode, 255) << failed.output;
+        EXPECT_NE(failed.output.find("Could not create book file '" + std::string(c.blocked) +
+                                     "': Is a directory.\nNo book built; the old book files are "
+                                     "unchanged.\n"),
+                  std::string::npos)
+            << failed.output;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(c.other)));
+        // The directory was not the build's own.
+        EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+        EXPECT_TRUE(readBytes("book.bki") == index);
+        EXPECT_TRUE(readBytes("book.bkm") == moves);
+        std::filesystem::remove(c.blocked);
+        std::filesystem::remove(c.other);
+    }
 }
 
 TEST_F(BookJob, DatabaseAppendsToAnOpenBook) {

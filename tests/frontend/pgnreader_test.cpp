@@ -297,7 +297,9 @@ TEST(PgnReader, OverlongGameIsSkipped) {
     PGNFile file;
     ASSERT_EQ(openPGNFile(&file, path.c_str()), 0);
     ASSERT_EQ(file.numberOfGames, 2);
-    EXPECT_EQ(getGame(&file, 1), nullptr);
+    int readError = 1;
+    EXPECT_EQ(getGame(&file, 1, &readError), nullptr);
+    EXPECT_EQ(readError, 0) << "skipped on purpose, not a failed read";
     GamePointer game(getGame(&file, 2));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(lineText(game->firstMove), "d2d4");
@@ -390,9 +392,11 @@ TEST(PgnReader, FileTruncatedAfterIndexing) {
         ASSERT_EQ(file.numberOfGames, 3);
         ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
         for (std::int64_t n = 1; n <= 3; n++) {
-            GamePointer game(getGame(&file, n));
+            int readError = 1;
+            GamePointer game(getGame(&file, n, &readError));
             const bool whole = file.gameOffsets[n] - 1 <= static_cast<std::int64_t>(cut);
             EXPECT_EQ(game != nullptr, whole) << cut << " " << n;
+            EXPECT_EQ(readError, whole ? 0 : PGN_FILE_SHORTER) << cut << " " << n;
             if (game != nullptr) {
                 EXPECT_STREQ(game->event, events[n - 1]);
             }
