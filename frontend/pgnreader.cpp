@@ -140,9 +140,17 @@ Gamemove* readMove(LineReader* reader, Variation* working, Gamemove* current) {
     // Back to ply 0, so that lines of any length fit the move stack.
     setBasePosition(working, &working->singlePosition);
 
+    // The token ends at white space, ')' or a variation written right behind
+    // it ("e4(1. e3)"). A comment written right behind it ("e4{good}") stays
+    // part of it up to white space or ')', a '(' inside the comment as well.
     const char* text = reader->text;
     std::int64_t& index = *reader->index;
-    while (text[index] != '\0' && !isWhiteSpace(text[index]) && text[index] != ')') index++;
+    bool comment = false;
+    while (text[index] != '\0' && !isWhiteSpace(text[index]) && text[index] != ')' &&
+           (comment || text[index] != '(')) {
+        if (text[index] == '{') comment = true;
+        index++;
+    }
     return read;
 }
 

@@ -129,6 +129,28 @@ TEST(PgnReader, MoveTrees) {
     }
 }
 
+// A variation written right behind a move ends the move's token. A comment
+// written right behind one stays part of the token, a '(' inside it too.
+TEST(PgnReader, VariationRightBehindAMove) {
+    struct Case {
+        const char* fen;  // empty: the standard start position
+        const char* moves;
+        const char* tree;
+    };
+    const std::vector<Case> cases = {
+        {"", "1. e4(1. e3) e5 *", "e2e4 (e2e3) e7e5"},
+        {"", "1. Nf3(1. Nc3) Nf6 *", "g1f3 (b1c3) g8f6"},
+        {"", "1. e4 e5(1... c5)(1... e6 2. d4(2. d3)) 2. Nf3+(2. Bc4!)(2. f4) *",
+         "e2e4 e7e5 (c7c5) (e7e6 d2d4 (d2d3)) g1f3 (f1c4) (f2f4)"},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. e8=N(1. e8=Q+) Kb7 *", "e7e8n (e7e8q) a8b7"},
+        {"", "1. e4{a(b} e5 *", "e2e4 e7e5"},
+    };
+    for (const Case& c : cases) {
+        GamePointer game = gameFromMoves(c.moves, c.fen);
+        EXPECT_EQ(lineText(game->firstMove), c.tree) << c.moves;
+    }
+}
+
 // A glyph is read once and passed over whole, and the glyph text of one
 // move stays within PGN_MAX_NAG_TEXT: a glyph that would pass it is dropped
 // together with the move's further glyphs, and the next move has its own.
