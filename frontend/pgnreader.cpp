@@ -50,8 +50,11 @@ void readTagValue(const char* text, const char* name, char* value) {
     value[length] = '\0';
 }
 
-// A glyph token such as "$14" ends here.
-bool endsNag(char c) { return c == '\0' || c == ' ' || c == ')' || c == '\r' || c == '\n'; }
+// A glyph token such as "$14" ends here. It is passed over whole, so a
+// variation or comment written right behind it ("$1(1. d4)") ends it too.
+bool endsNag(char c) {
+    return c == '\0' || c == ' ' || c == ')' || c == '\r' || c == '\n' || c == '(' || c == '{';
+}
 
 // Joins the glyph behind the move's earlier ones; false when the joined
 // text would pass PGN_MAX_NAG_TEXT, and the move keeps what it has. Out of

@@ -180,6 +180,8 @@ TEST(PgnReader, GlyphTextIsBounded) {
         {"1. e4 $1\r\ne5 $2\n2. Nf3 $3)", "e2e4 $1 e7e5 $2 g1f3 $3"},
         {std::string(20000, '$') + " 1. e4 (" + std::string(20000, '$') + " 1. d4) *",
          "e2e4 (d2d4)"},
+        // A variation or comment right behind a glyph is read as before.
+        {"1. e4 $1(1. d4 $2{a b}) e5 $3{c d} *", "e2e4 $1 (d2d4 $2 {a b}) e7e5 $3 {c d}"},
     };
     for (const Case& c : cases) {
         GamePointer game = gameFromMoves(c.moves);
