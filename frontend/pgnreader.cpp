@@ -51,23 +51,27 @@ void readTagValue(const char* text, const char* name, char* value) {
     value[length] = '\0';
 }
 
-// Joins a further annotation glyph behind the move's earlier ones.
-void addNag(Gamemove* move, char* token) {
-    if (move->nag == nullptr) {
-        move->nag = token;
-        return;
-    }
-    const std::size_t oldLength = std::strlen(move->nag);
-    const std::size_t tokenLength = std::strlen(token);
-    char* joined = static_cast<char*>(std::malloc(oldLength + tokenLength + 2));
-    if (joined != nullptr) {
-        std::memcpy(joined, move->nag, oldLength);
-        joined[oldLength] = ' ';
-        std::memcpy(joined + oldLength + 1, token, tokenLength + 1);
-        std::free(move->nag);
-        move->nag = joined;
-    }
-    std::free(token);
+// A glyph token such as "$14" ends here. It is passed over whole, so a
+// variation or comment written right behind it ("$1(1. d4)") ends it too.
+bool endsNag(char c) {
+    return c == '\0' || c == ' ' || c == ')' || c == '\r' || c == '\n' || c == '(' || c == '{';
+}
+
+// Joins the glyph behind the move's earlier ones; false when the joined
+// text would pass PGN_MAX_NAG_TEXT, and the move keeps what it has. Out of
+// memory the glyph is lost.
+bool addNag(Gamemove* move, const char* glyph, std::size_t length) {
+    const bool joining = move->nag != nullptr;
+    const std::size_t oldLength = joining ? std::strlen(move->nag) : 0;
+    const std::size_t newLength = joining ? oldLength + 1 + length : length;
+    if (newLength > PGN_MAX_NAG_TEXT) return false;
+    char* joined = static_cast<char*>(std::realloc(move->nag, newLength + 1));
+    if (joined == nullptr) return true;
+    if (joining) joined[oldLength] = ' ';
+    std::memcpy(joined + newLength - length, glyph, length);
+    joined[newLength] = '\0';
+    move->nag = joined;
+    return true;
 }
 
 // A move that cannot be played ends the program: the game file is broken.
@@ -140,9 +144,17 @@ Gamemove* readMove(LineReader* reader, Variation* working, Gamemove* current) {
     // Back to ply 0, so that lines of any length fit the move stack.
     setBasePosition(working, &working->singlePosition);
 
+    // The token ends at white space, ')' or a variation written right behind
+    // it ("e4(1. e3)"). A comment written right behind it ("e4{good}") stays
+    // part of it up to white space or ')', a '(' inside the comment as well.
     const char* text = reader->text;
     std::int64_t& index = *reader->index;
-    while (text[index] != '\0' && !isWhiteSpace(text[index]) && text[index] != ')') index++;
+    bool comment = false;
+    while (text[index] != '\0' && !isWhiteSpace(text[index]) && text[index] != ')' &&
+           (comment || text[index] != '(')) {
+        if (text[index] == '{') comment = true;
+        index++;
+    }
     return read;
 }
 
@@ -155,6 +167,7 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
     Gamemove* first = nullptr;
     Gamemove* current = nullptr;
     Gamemove* lastVariation = nullptr;  // of the current move
+    bool nagsFull = false;              // the current move takes no further glyph
     const char* text = reader->text;
     std::int64_t& index = *reader->index;
     while (!reader->failed) {
@@ -174,16 +187,23 @@ Gamemove* readLine(LineReader* reader, const Position* start, int depth) {
         } else if (c == '(') {
             if (current != nullptr) readVariation(reader, current, &lastVariation, depth);
         } else if (c == '$') {
-            // The digits behind the '$' are then passed over one by one.
-            char* nag = getToken(text + index - 1, " )\r\n");
-            if (current != nullptr) {
-                addNag(current, nag);
-            } else {
-                std::free(nag);
+            // The glyph is passed over whole, so that its text is read once.
+            const char* glyph = text + index - 1;
+            while (!endsNag(text[index])) index++;
+            if (current != nullptr && !nagsFull) {
+                const auto length = static_cast<std::size_t>(text + index - glyph);
+                if (!addNag(current, glyph, length)) {
+                    logDebug("### Glyphs of one move beyond %zu characters are dropped.\n",
+                             PGN_MAX_NAG_TEXT);
+                    nagsFull = true;
+                }
             }
         } else if (isMoveStart(c)) {
             Gamemove* read = readMove(reader, working.get(), current);
-            if (read != current) lastVariation = nullptr;
+            if (read != current) {
+                lastVariation = nullptr;
+                nagsFull = false;
+            }
             current = read;
             if (first == nullptr) first = current;
         }

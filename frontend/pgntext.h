@@ -3,6 +3,7 @@
 #ifndef CORVANE_FRONTEND_PGNTEXT_H
 #define CORVANE_FRONTEND_PGNTEXT_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/types.h"
@@ -20,6 +21,11 @@ constexpr int PGN_MAX_GAME_MOVES = 20000;
 // Deepest nesting of variations the reader follows; a game that nests
 // deeper is skipped.
 constexpr int PGN_MAX_VARIATION_DEPTH = 64;
+
+// Longest glyph text of one move, its glyphs joined by one blank ("$1 $14");
+// a glyph that would make it longer is dropped with the move's further
+// ones, so that a run of glyphs cannot grow a move without bound.
+constexpr std::size_t PGN_MAX_NAG_TEXT = 255;
 
 // Width of the lines of written move text.
 constexpr unsigned PGN_LINE_WIDTH = 79;

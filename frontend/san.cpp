@@ -18,9 +18,10 @@ char pieceName[16];
 }  // namespace san
 
 // Characters that end the part of a token the SAN reader looks at: check
-// and mate signs and annotation marks are not part of the move.
+// and mate signs, annotation marks and a variation's parentheses written
+// right behind the move are not part of it.
 bool endsSanToken(char c) {
-    return c == '\0' || c == '+' || c == '#' || c == '!' || c == '?' || c == ')' ||
+    return c == '\0' || c == '+' || c == '#' || c == '!' || c == '?' || c == '(' || c == ')' ||
            std::isspace(static_cast<unsigned char>(c));
 }
 

@@ -129,6 +129,74 @@ TEST(PgnReader, MoveTrees) {
     }
 }
 
+// A variation written right behind a move ends the move's token. A comment
+// written right behind one stays part of the token, a '(' inside it too.
+TEST(PgnReader, VariationRightBehindAMove) {
+    struct Case {
+        const char* fen;  // empty: the standard start position
+        const char* moves;
+        const char* tree;
+    };
+    const std::vector<Case> cases = {
+        {"", "1. e4(1. e3) e5 *", "e2e4 (e2e3) e7e5"},
+        {"", "1. Nf3(1. Nc3) Nf6 *", "g1f3 (b1c3) g8f6"},
+        {"", "1. e4 e5(1... c5)(1... e6 2. d4(2. d3)) 2. Nf3+(2. Bc4!)(2. f4) *",
+         "e2e4 e7e5 (c7c5) (e7e6 d2d4 (d2d3)) g1f3 (f1c4) (f2f4)"},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. e8=N(1. e8=Q+) Kb7 *", "e7e8n (e7e8q) a8b7"},
+        {"", "1. e4{a(b} e5 *", "e2e4 e7e5"},
+    };
+    for (const Case& c : cases) {
+        GamePointer game = gameFromMoves(c.moves, c.fen);
+        EXPECT_EQ(lineText(game->firstMove), c.tree) << c.moves;
+    }
+}
+
+// A glyph is read once and passed over whole, and the glyph text of one
+// move stays within PGN_MAX_NAG_TEXT: a glyph that would pass it is dropped
+// together with the move's further glyphs, and the next move has its own.
+TEST(PgnReader, GlyphTextIsBounded) {
+    auto repeat = [](const std::string& part, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; i++) text += part;
+        return text;
+    };
+    // As many "$1" as fit, one blank apart.
+    std::string fitting = repeat("$1 ", (PGN_MAX_NAG_TEXT + 1) / 3);
+    fitting.pop_back();
+    const std::string longest = "$" + std::string(PGN_MAX_NAG_TEXT - 1, '1');
+    struct Case {
+        std::string moves;
+        std::string tree;
+    };
+    const std::vector<Case> cases = {
+        {"1. e4 " + repeat("$1 ", 80000) + "e5 $2 *", "e2e4 " + fitting + " e7e5 $2"},
+        {"1. e4 " + longest + " e5 " + longest + "1 *", "e2e4 " + longest + " e7e5"},
+        {"1. e4 " + longest + "1 $2 e5 *", "e2e4 e7e5"},
+        {"1. e4 $" + std::string(1024 * 1024, '7') + " e5 *", "e2e4 e7e5"},
+        {"1. e4 " + std::string(5000, '$') + " e5 *", "e2e4 e7e5"},
+        {"1. e4 " + std::string(20000, '$') + " e5 *", "e2e4 e7e5"},
+        // A glyph ends at ')', CR and LF; one before a line's first move is dropped.
+        {"1. e4 e5 (1... c5 " + std::string(20000, '$') + ") 2. Nf3 *", "e2e4 e7e5 (c7c5) g1f3"},
+        {"1. e4 $1\r\ne5 $2\n2. Nf3 $3)", "e2e4 $1 e7e5 $2 g1f3 $3"},
+        {std::string(20000, '$') + " 1. e4 (" + std::string(20000, '$') + " 1. d4) *",
+         "e2e4 (d2d4)"},
+        // A variation or comment right behind a glyph is read as before.
+        {"1. e4 $1(1. d4 $2{a b}) e5 $3{c d} *", "e2e4 $1 (d2d4 $2 {a b}) e7e5 $3 {c d}"},
+    };
+    for (const Case& c : cases) {
+        GamePointer game = gameFromMoves(c.moves);
+        const std::string tree = lineText(game->firstMove);
+        const std::string label = c.moves.substr(0, 40);
+        // A tree that grew with the glyphs is reported by its length alone.
+        if (tree.size() > c.tree.size()) {
+            ADD_FAILURE() << label << ": " << tree.size() << " characters, " << c.tree.size()
+                          << " expected";
+        } else {
+            EXPECT_EQ(tree, c.tree) << label;
+        }
+    }
+}
+
 // Thousands of variations of one move are hung on in reading order, each
 // played from the position before that move.
 TEST(PgnReader, ManyVariationsOfOneMove) {

@@ -122,6 +122,7 @@ TEST(SanReader, TokensInTheirPositions) {
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6", "e5d6"},
         {"r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 4", "Qxf7#", "h5f7"},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Rd1)", "a1d1"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Rd1(1. Ra2)", "a1d1"},
         {CASTLING, "O-O", "e1g1"},
         {CASTLING, "O-O+", "e1g1"},
         {CASTLING, "O-O-O", "e1c1"},
