@@ -8,10 +8,11 @@
 
 #include "board/types.h"
 
-// Set by the front end when a new game begins: the next search thread that
-// sees it clears the shared table and its own caches, then clears it. The
-// front end does that clear itself when no search runs
-// (resetTablesForNewGame).
+// Asks the next search: every search thread that sees it clears the shared
+// table and its own caches, then clears it. The test-suite runner sets it
+// for every position, the scheduler after a mate task; the UCI front end does
+// a new game's clear itself while no search runs (resetTablesForNewGame) and
+// leaves it to a search only when that search is untimed.
 extern Relaxed<std::uint8_t> resetGlobalHashtable;
 
 // Clock checks of all search threads; every tenth raises the statistics event.
