@@ -113,6 +113,14 @@ TEST(PgnReader, MoveTrees) {
         {"", "1. e4 e5 (1... c5 $1)", "e2e4 e7e5 (c7c5 $1)"},
         {"", "1. e4{good} e5", "e2e4 e7e5"},
         {"", "1. e4\r\ne5\r\n2. Nf3\r\n", "e2e4 e7e5 g1f3"},
+        // A variation written right behind a move ends the move's token; a
+        // comment written right behind one stays part of it, a '(' inside too.
+        {"", "1. e4(1. e3) e5 *", "e2e4 (e2e3) e7e5"},
+        {"", "1. Nf3(1. Nc3) Nf6 *", "g1f3 (b1c3) g8f6"},
+        {"", "1. e4 e5(1... c5)(1... e6 2. d4(2. d3)) 2. Nf3+(2. Bc4!)(2. f4) *",
+         "e2e4 e7e5 (c7c5) (e7e6 d2d4 (d2d3)) g1f3 (f1c4) (f2f4)"},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. e8=N(1. e8=Q+) Kb7 *", "e7e8n (e7e8q) a8b7"},
+        {"", "1. e4{a(b} e5 *", "e2e4 e7e5"},
         // Castling, promotion, en passant and disambiguation.
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O O-O-O", "e1g1 e8c8"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O-O+ O-O", "e1c1 e8g8"},
@@ -126,28 +134,6 @@ TEST(PgnReader, MoveTrees) {
         GamePointer game = gameFromMoves(c.moves, c.fen);
         EXPECT_EQ(lineText(game->firstMove), c.tree) << c.moves;
         EXPECT_EQ(game->lastMove, nullptr);
-    }
-}
-
-// A variation written right behind a move ends the move's token. A comment
-// written right behind one stays part of the token, a '(' inside it too.
-TEST(PgnReader, VariationRightBehindAMove) {
-    struct Case {
-        const char* fen;  // empty: the standard start position
-        const char* moves;
-        const char* tree;
-    };
-    const std::vector<Case> cases = {
-        {"", "1. e4(1. e3) e5 *", "e2e4 (e2e3) e7e5"},
-        {"", "1. Nf3(1. Nc3) Nf6 *", "g1f3 (b1c3) g8f6"},
-        {"", "1. e4 e5(1... c5)(1... e6 2. d4(2. d3)) 2. Nf3+(2. Bc4!)(2. f4) *",
-         "e2e4 e7e5 (c7c5) (e7e6 d2d4 (d2d3)) g1f3 (f1c4) (f2f4)"},
-        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. e8=N(1. e8=Q+) Kb7 *", "e7e8n (e7e8q) a8b7"},
-        {"", "1. e4{a(b} e5 *", "e2e4 e7e5"},
-    };
-    for (const Case& c : cases) {
-        GamePointer game = gameFromMoves(c.moves, c.fen);
-        EXPECT_EQ(lineText(game->firstMove), c.tree) << c.moves;
     }
 }
 
