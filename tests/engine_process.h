@@ -23,8 +23,15 @@ struct EngineProcess {
     bool endOfOutput = false;
     std::vector<std::string> transcript;  // "> " sent, "< " received
 
-    // Starts the program in the directory; false if it cannot be started.
-    bool start(const std::string& program, const std::string& directory = "") {
+    // Starts the program with the arguments in the directory; false if it
+    // cannot be started.
+    bool start(const std::string& program, const std::string& directory = "",
+               const std::vector<std::string>& arguments = {}) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         int input[2], output[2];
         // Close-on-exec, so that a second engine does not inherit this one's
         // pipe ends and keep its input open.
@@ -39,7 +46,7 @@ struct EngineProcess {
             close(output[0]);
             close(output[1]);
             if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         close(input[0]);
@@ -66,11 +73,15 @@ struct EngineProcess {
         return sendRaw(line + "\n");
     }
 
-    // The next line, or false when none arrives within the time-out or the
+    using Clock = std::chrono::steady_clock;
+
+    static Clock::time_point deadlineIn(int timeoutMs) {
+        return Clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
+
+    // The next line, or false when none arrives before the deadline or the
     // output has ended.
-    bool readLine(std::string* line, int timeoutMs) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool readLineBefore(std::string* line, Clock::time_point deadline) {
         for (;;) {
             const std::size_t end = pending.find('\n');
             if (end != std::string::npos) {
@@ -80,9 +91,9 @@ struct EngineProcess {
                 return true;
             }
             if (endOfOutput) return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
+            // Rounded up, so that a wait never ends before its deadline.
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) return false;
             pollfd fd{fromEngine, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
@@ -96,31 +107,34 @@ struct EngineProcess {
         }
     }
 
+    bool readLine(std::string* line, int timeoutMs) {
+        return readLineBefore(line, deadlineIn(timeoutMs));
+    }
+
     // Reads until a line starts with the prefix; the lines before it go to
     // *skipped. False on time-out or end of output.
     bool waitFor(const std::string& prefix, int timeoutMs, std::string* found,
                  std::vector<std::string>* skipped = nullptr) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        const Clock::time_point deadline = deadlineIn(timeoutMs);
         std::string line;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
-            if (left <= 0 || !readLine(&line, static_cast<int>(left))) return false;
+        while (readLineBefore(&line, deadline)) {
             if (line.compare(0, prefix.size(), prefix) == 0) {
                 if (found != nullptr) *found = line;
                 return true;
             }
             if (skipped != nullptr) skipped->push_back(line);
         }
+        return false;
     }
 
-    // Lines that arrive within the time (all of them, until silence).
-    std::vector<std::string> drain(int timeoutMs) {
+    // The lines that arrive within the time. Reading ends at the deadline
+    // (or the end of output), however often lines come: a search writes its
+    // statistics at a rate that depends on the machine's speed.
+    std::vector<std::string> linesWithin(int timeoutMs) {
+        const Clock::time_point deadline = deadlineIn(timeoutMs);
         std::vector<std::string> lines;
         std::string line;
-        while (readLine(&line, timeoutMs)) lines.push_back(line);
+        while (readLineBefore(&line, deadline)) lines.push_back(line);
         return lines;
     }
 
@@ -150,15 +164,20 @@ struct EngineProcess {
         return -1000;
     }
 
-    ~EngineProcess() {
+    // Ends the process, if it still runs, and closes both pipes.
+    void stop() {
         closeInput();
         if (pid > 0) {
             kill(pid, SIGKILL);
             int status;
             waitpid(pid, &status, 0);
+            pid = -1;
         }
         if (fromEngine >= 0) close(fromEngine);
+        fromEngine = -1;
     }
+
+    ~EngineProcess() { stop(); }
 
     std::string transcriptText() const {
         std::string text;

@@ -3,6 +3,7 @@
 // its exact form, and no wait is unbounded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 // The library's own regex code draws a false maybe-uninitialized warning.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -14,6 +15,7 @@
 #include "board/movegeneration.h"
 #include "board/position.h"
 #include "tests/engine_process.h"
+#include "tests/temporary_directory.h"
 #include "tests/test_support.h"
 
 #ifdef CORVANE_PROGRAM
@@ -21,9 +23,13 @@
 namespace {
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-constexpr int REPLY_TIMEOUT = 2000;    // an answer that needs no search
-constexpr int SEARCH_TIMEOUT = 20000;  // a search that ends by itself
-constexpr int QUIET_TIME = 300;        // silence that shows nothing more comes
+// Time-outs only bound a wait for a line that must come; they are generous,
+// so that a loaded machine or a sanitizer build never misses one.
+constexpr int REPLY_TIMEOUT = 10000;   // an answer that needs no search
+constexpr int SEARCH_TIMEOUT = 60000;  // a search that ends by itself
+// How long a wait for "nothing but info lines" or silence lasts; it ends at
+// this deadline however often the engine writes.
+constexpr int QUIET_TIME = 300;
 
 const std::string MOVE = "[a-h][1-8][a-h][1-8][qrbn]?";
 const std::regex PV_LINE(
@@ -38,6 +44,17 @@ const std::regex BESTMOVE_LINE("bestmove (" + MOVE + "|0000)( ponder " + MOVE + 
 bool isInfoLine(const std::string& line) {
     return std::regex_match(line, PV_LINE) || std::regex_match(line, CURRENT_MOVE_LINE) ||
            std::regex_match(line, STATISTICS_LINE);
+}
+
+// The first line within the time that is not an "info" line, "" if there is
+// none: reading goes on to the deadline however often info lines come.
+std::string firstLineButInfo(EngineProcess* engine, int milliseconds) {
+    const EngineProcess::Clock::time_point deadline = EngineProcess::deadlineIn(milliseconds);
+    std::string line;
+    while (engine->readLineBefore(&line, deadline)) {
+        if (!isInfoLine(line)) return line;
+    }
+    return "";
 }
 
 int reportedDepth(const std::string& line) {
@@ -95,15 +112,18 @@ struct SearchedPosition {
 };
 
 struct Dialogue : testing::Test {
-    EngineProcess engine;
+    TemporaryDirectory directory;  // the engine's working directory, for its log
+    EngineProcess engine;          // ended before its directory is removed
 
     void SetUp() override {
         initializeEngineForTests();
-        ASSERT_TRUE(engine.start(CORVANE_PROGRAM, testing::TempDir()));
+        ASSERT_FALSE(directory.path.empty());
+        ASSERT_TRUE(engine.start(CORVANE_PROGRAM, directory.path));
     }
 
     void TearDown() override {
         if (HasFailure()) std::cerr << "Transcript:\n" << engine.transcriptText();
+        engine.stop();
     }
 
     void send(const std::string& line) { ASSERT_TRUE(engine.send(line)); }
@@ -138,13 +158,11 @@ struct Dialogue : testing::Test {
 
     // Nothing but "info" lines for a while: no answer yet.
     void expectNoBestmove(int milliseconds = QUIET_TIME) {
-        for (const std::string& line : engine.drain(milliseconds)) {
-            EXPECT_TRUE(isInfoLine(line)) << "unexpected line: " << line;
-        }
+        EXPECT_EQ(firstLineButInfo(&engine, milliseconds), "");
     }
 
     void expectSilence(int milliseconds = QUIET_TIME) {
-        const std::vector<std::string> lines = engine.drain(milliseconds);
+        const std::vector<std::string> lines = engine.linesWithin(milliseconds);
         EXPECT_TRUE(lines.empty()) << "unexpected line: " << lines.front();
     }
 
@@ -153,9 +171,7 @@ struct Dialogue : testing::Test {
     void quitAndExpectExit() {
         send("quit");
         EXPECT_EQ(engine.waitForExit(REPLY_TIMEOUT), 0);
-        for (const std::string& line : engine.drain(100)) {
-            EXPECT_TRUE(isInfoLine(line)) << "output after quit: " << line;
-        }
+        EXPECT_EQ(firstLineButInfo(&engine, 100), "") << "output after quit";
     }
 };
 
@@ -187,6 +203,38 @@ std::string lastScore(const std::vector<std::string>& infos) {
 }
 
 }  // namespace
+
+// The wait for "no bestmove" against stand-ins for the engine. A fast
+// machine's search writes statistics so often that a wait for a pause in
+// the output would never end: this one ends at its deadline.
+TEST(DialogueWaits, NoBestmoveEndsAtItsDeadline) {
+    const std::string info = "echo 'info time 5 nodes 100000 nps 20000000 hashfull 0 tbhits 0'; ";
+    const std::string infoEvery20ms = "while :; do " + info + "sleep 0.02; done";
+    struct Case {
+        const char* name;
+        std::string script;
+        int wait;  // ms
+        std::string found;
+    };
+    const std::vector<Case> cases = {
+        {"info lines every 20 ms", infoEvery20ms, QUIET_TIME, ""},
+        {"a bestmove within the time", info + "sleep 0.05; echo 'bestmove e2e4'; " + infoEvery20ms,
+         5000, "bestmove e2e4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess standIn;
+        ASSERT_TRUE(standIn.start("/bin/sh", "", {"-c", c.script}));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(firstLineButInfo(&standIn, c.wait), c.found);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+        if (c.found.empty()) {
+            EXPECT_GE(elapsed, c.wait);
+        }
+    }
+}
 
 TEST_F(Dialogue, UciAnswerIsExact) {
     send("uci");
@@ -606,8 +654,7 @@ TEST_F(Dialogue, EndOfInputEndsTheProgram) {
     expectNoBestmove(100);
     engine.closeInput();
     EXPECT_EQ(engine.waitForExit(REPLY_TIMEOUT), 0);
-    std::vector<std::string> rest = engine.drain(100);
-    for (const std::string& line : rest) EXPECT_TRUE(isInfoLine(line)) << line;
+    EXPECT_EQ(firstLineButInfo(&engine, 100), "") << "output after the end of input";
 }
 
 #endif
