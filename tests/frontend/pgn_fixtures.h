@@ -4,7 +4,6 @@
 #define CORVANE_TESTS_FRONTEND_PGN_FIXTURES_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -75,11 +74,6 @@ inline std::string lineText(const Gamemove* first) {
         }
     }
     return text;
-}
-
-// A path in the temporary directory that no other test run shares.
-inline std::string temporaryPath(const std::string& name) {
-    return ::testing::TempDir() + "corvane_" + std::to_string(getpid()) + "_" + name;
 }
 
 // Takes ownership of a heap text.

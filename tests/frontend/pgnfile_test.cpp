@@ -7,11 +7,13 @@
 
 #include "frontend/pgn.h"
 #include "tests/frontend/pgn_fixtures.h"
+#include "tests/temporary_directory.h"
 
 namespace {
 
+// The file in the working directory, the test's own temporary directory.
 std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::string path = temporaryPath(name);
+    const std::string path = name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -30,9 +32,11 @@ std::vector<std::int64_t> bracketOffsets(const std::string& text, const std::vec
     return offsets;
 }
 
+using PgnIndex = TemporaryDirectoryTest;
+
 }  // namespace
 
-TEST(PgnIndex, FindsGameStartsOnSmallFiles) {
+TEST_F(PgnIndex, FindsGameStartsOnSmallFiles) {
     struct Case {
         const char* label;
         std::string text;
@@ -74,7 +78,7 @@ TEST(PgnIndex, FindsGameStartsOnSmallFiles) {
     }
 }
 
-TEST(PgnIndex, EmptyFileHasOnlyTheSentinel) {
+TEST_F(PgnIndex, EmptyFileHasOnlyTheSentinel) {
     const std::string path = writeFile("empty.pgn", "");
     PGNFile pgnfile;
     ASSERT_EQ(openPGNFile(&pgnfile, path.c_str()), 0);
@@ -83,7 +87,7 @@ TEST(PgnIndex, EmptyFileHasOnlyTheSentinel) {
     closePGNFile(&pgnfile);
 }
 
-TEST(PgnIndex, TableGrowsAndGamesSpanChunks) {
+TEST_F(PgnIndex, TableGrowsAndGamesSpanChunks) {
     // Games of 12 bytes: starts cross every 8192-byte chunk boundary, and
     // 2500 of them need the table to grow twice.
     const std::string game = "[E \"x\"]\n*\n\n";
@@ -101,25 +105,25 @@ TEST(PgnIndex, TableGrowsAndGamesSpanChunks) {
     closePGNFile(&pgnfile);
 }
 
-TEST(PgnIndex, FailuresLeaveTheRecordReleased) {
+TEST_F(PgnIndex, FailuresLeaveTheRecordReleased) {
     PGNFile pgnfile;
-    EXPECT_EQ(openPGNFile(&pgnfile, temporaryPath("no-such-file.pgn").c_str()), -1);
+    EXPECT_EQ(openPGNFile(&pgnfile, "no-such-file.pgn"), -1);
     EXPECT_EQ(pgnfile.file, nullptr);
     EXPECT_EQ(pgnfile.gameOffsets, nullptr);
     closePGNFile(&pgnfile);  // safe on a released record
 
     // A directory opens but cannot be read: an error, not an empty file.
-    EXPECT_EQ(openPGNFile(&pgnfile, testing::TempDir().c_str()), -1);
+    EXPECT_EQ(openPGNFile(&pgnfile, "."), -1);
     EXPECT_EQ(pgnfile.file, nullptr);
     EXPECT_EQ(pgnfile.numberOfGames, 0);
 }
 
-TEST(PgnIndex, OffsetsPastTwoGigabytes) {
+TEST_F(PgnIndex, OffsetsPastTwoGigabytes) {
     // Reading 2 GiB takes seconds; only a 32-bit build can get it wrong.
     if (sizeof(void*) == 8) GTEST_SKIP() << "file offsets are 64-bit natively";
     // A sparse file: one game at the start, another behind a 2 GiB hole,
     // whose offset no 32-bit file position could hold.
-    const std::string path = temporaryPath("large.pgn");
+    const std::string path = "large.pgn";
     const std::int64_t secondGame = (std::int64_t{1} << 31) + 4096;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -130,7 +134,6 @@ TEST(PgnIndex, OffsetsPastTwoGigabytes) {
 
     PGNFile pgnfile;
     const int result = openPGNFile(&pgnfile, path.c_str());
-    std::remove(path.c_str());
     ASSERT_EQ(result, 0);
     ASSERT_EQ(pgnfile.numberOfGames, 2);
     EXPECT_EQ(pgnfile.gameOffsets[0], 0);

@@ -10,16 +10,20 @@
 #include "board/fen.h"
 #include "frontend/pgn.h"
 #include "tests/frontend/pgn_fixtures.h"
+#include "tests/temporary_directory.h"
 
 namespace {
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The file in the working directory, the test's own temporary directory.
 std::string temporaryFile(const std::string& name, const std::string& content) {
-    const std::string path = temporaryPath(name);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
+    std::ofstream(name, std::ios::binary) << content;
+    return name;
 }
+
+// Tests that read games from files, each in a directory of its own.
+using PgnReaderFiles = TemporaryDirectoryTest;
 
 }  // namespace
 
@@ -315,7 +319,7 @@ TEST(PgnReader, InterpretMoveAfterTheLastMove) {
     EXPECT_EQ(interpretPGNMove("e4", game.get()), getOrdinaryMove(E6, E4));
 }
 
-TEST(PgnReader, GamesOfAFile) {
+TEST_F(PgnReaderFiles, GamesOfAFile) {
     initializeEngineForTests();
     for (const char* lineEnd : {"\n", "\r\n"}) {
         const std::string nl = lineEnd;
@@ -338,11 +342,10 @@ TEST(PgnReader, GamesOfAFile) {
             EXPECT_EQ(lineText(game->firstMove), trees[n - 1]);
         }
         closePGNFile(&file);
-        std::remove(path.c_str());
     }
 }
 
-TEST(PgnReader, OverlongGameIsSkipped) {
+TEST_F(PgnReaderFiles, OverlongGameIsSkipped) {
     initializeEngineForTests();
     const std::string comment(static_cast<std::size_t>(PGN_MAX_GAME_TEXT), 'c');
     const std::string content =
@@ -358,10 +361,9 @@ TEST(PgnReader, OverlongGameIsSkipped) {
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(lineText(game->firstMove), "d2d4");
     closePGNFile(&file);
-    std::remove(path.c_str());
 }
 
-TEST(PgnReader, GameTextLimit) {
+TEST_F(PgnReaderFiles, GameTextLimit) {
     initializeEngineForTests();
     // The game's text runs up to the line feed before the next game.
     const std::string head = "[Event \"long\"]\n\n1. e4 {";
@@ -381,12 +383,11 @@ TEST(PgnReader, GameTextLimit) {
             EXPECT_EQ(std::strlen(game->firstMove->comment), comment.size());
         }
         closePGNFile(&file);
-        std::remove(path.c_str());
     }
 }
 
 // Every move counts, in the main line and in variations.
-TEST(PgnReader, GamesWithTooManyMovesAreSkipped) {
+TEST_F(PgnReaderFiles, GamesWithTooManyMovesAreSkipped) {
     initializeEngineForTests();
     const char* const shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
     auto mainLine = [&](int moves) {
@@ -423,13 +424,12 @@ TEST(PgnReader, GamesWithTooManyMovesAreSkipped) {
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(lineText(after->firstMove), "d2d4");
     closePGNFile(&file);
-    std::remove(path.c_str());
 }
 
 // A file cut short after it was indexed: the games that are still whole
 // read, the others are skipped. The comments make each game longer than
 // the stream's buffer, so that every read goes to the file.
-TEST(PgnReader, FileTruncatedAfterIndexing) {
+TEST_F(PgnReaderFiles, FileTruncatedAfterIndexing) {
     initializeEngineForTests();
     const std::string comment(20000, 'c');
     const char* const events[] = {"one", "two", "three"};
@@ -456,7 +456,6 @@ TEST(PgnReader, FileTruncatedAfterIndexing) {
             }
         }
         closePGNFile(&file);
-        std::remove(path.c_str());
     }
 }
 
@@ -479,9 +478,9 @@ TEST(PgnReaderDeathTest, IllegalMoveEndsTheProgram) {
 // A game that starts beyond 2 GiB (a sparse file, so it costs no disk) is
 // read at its 64-bit offset, also on i386. The table is filled by hand, so
 // that the test need not index two gigabytes of nothing.
-TEST(PgnReader, GameBeyondTwoGigabytes) {
+TEST_F(PgnReaderFiles, GameBeyondTwoGigabytes) {
     initializeEngineForTests();
-    const std::string path = temporaryPath("huge.pgn");
+    const std::string path = "huge.pgn";
     std::FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     const std::int64_t start = (static_cast<std::int64_t>(1) << 31) + 5;
@@ -498,5 +497,4 @@ TEST(PgnReader, GameBeyondTwoGigabytes) {
     EXPECT_STREQ(far->event, "far");
     EXPECT_EQ(lineText(far->firstMove), "d2d4 d7d5");
     std::fclose(file.file);
-    std::remove(path.c_str());
 }

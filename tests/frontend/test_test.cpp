@@ -12,6 +12,7 @@
 
 #include "board/types.h"
 #include "tests/frontend/pgn_fixtures.h"
+#include "tests/temporary_directory.h"
 
 #ifdef CORVANE_PROGRAM
 namespace {
@@ -32,15 +33,14 @@ std::string readFile(const std::string& path) {
 // Runs the program in a fresh directory holding the suite file (unless its
 // content is null) and returns its exit code, standard output and log.
 SuiteRun runSuite(const std::string& name, const char* content, const std::string& switches) {
-    const std::string directory = temporaryPath("suite_" + name);
-    std::system(("rm -rf '" + directory + "' && mkdir -p '" + directory + "'").c_str());
+    const TemporaryDirectory scratch;
+    const std::string& directory = scratch.path;
     if (content != nullptr) std::ofstream(directory + "/" + name, std::ios::binary) << content;
     const std::string command = "cd '" + directory + "' && " + CORVANE_PROGRAM + " " + switches +
                                 " -t " + name + " > out.txt 2> err.txt < /dev/null";
     const int status = std::system(command.c_str());
     SuiteRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(directory + "/out.txt"),
                  readFile(directory + "/corvane.log")};
-    std::system(("rm -rf '" + directory + "'").c_str());
     return run;
 }
 
