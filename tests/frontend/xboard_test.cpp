@@ -18,6 +18,7 @@
 #include "search/coordination.h"
 #include "search/hash.h"
 #include "search/search.h"
+#include "tests/engine_settings.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -48,6 +49,9 @@ struct Xboard : testing::Test {
         waitForSearchTermination();
         resetPGNGame(&xboard::game);
     }
+
+    // The options, the table and the front end's flags as they were.
+    RestoresEngineSettings restores;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "board/movegeneration.h"
 #include "search/coordination.h"
+#include "tests/engine_settings.h"
 #include "tests/search/search_support.h"
 
 namespace {
@@ -48,7 +49,6 @@ struct Job {
 // The front end's "go": refills its task only after the old search ended.
 void fill(Job* job, int type, const char* fen, int depthLimit, int mateInMoves) {
     prepareSearchVariation(job->master.get(), fen, depthLimit, reportingHandler);
-    resetGlobalHashtable = 0;
     job->task.type = type;
     job->task.variation = job->master.get();
     job->task.mateInMoves = mateInMoves;
@@ -74,6 +74,7 @@ double stressSeconds() {
 
 TEST(CoordinationStress, FrontEndRequestsOnFourThreads) {
     initializeEngineForTests();
+    const RestoresEngineSettings restores;  // the loop ends in any state
     std::mt19937 random(20261227);
     static Job jobs[2];
     int current = 0;
@@ -147,8 +148,6 @@ TEST(CoordinationStress, FrontEndRequestsOnFourThreads) {
     }
     prepareSearchAbort();
     waitForSearchTermination();
-    setNumberOfThreads(1);
-    setHashtableSize(4);
     EXPECT_GT(rounds, 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "board/movegeneration.h"
 #include "search/coordination.h"
+#include "tests/engine_settings.h"
 #include "tests/search/search_support.h"
 
 // The front end keeps a Task by value; its results arrive from the search
@@ -52,7 +53,6 @@ struct Job {
     Job(int type, const char* fen, int depthLimit = 0, int mateInMoves = 0,
         SearchEventHandler handler = silentHandler) {
         prepareSearchVariation(master.get(), fen, depthLimit, handler);
-        resetGlobalHashtable = 0;  // the runs below decide about the table
         task.type = type;
         task.variation = master.get();
         task.mateInMoves = mateInMoves;
@@ -75,8 +75,10 @@ protected:
     void TearDown() override {
         prepareSearchAbort();
         waitForSearchTermination();
-        setNumberOfThreads(1);
     }
+
+    // The thread count, the table and its mate-task flags as they were.
+    RestoresEngineSettings restores;
 };
 
 void expectAllThreadsIdle() {

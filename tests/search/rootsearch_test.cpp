@@ -46,10 +46,7 @@ TEST_P(SearchMates, MatingMoveAndExactScore) {
     const int expected = c.moves > 0 ? 30001 - 2 * c.moves : -30000 - 2 * c.moves;
     for (int run = 0; run < 2; run++) {
         // The second run keeps the table of the first.
-        if (run == 1) {
-            v->searchStatus = SEARCH_STATUS_RUNNING;
-            resetGlobalHashtable = 0;
-        }
+        if (run == 1) v->searchStatus = SEARCH_STATUS_RUNNING;
         const Move best = search(v.get(), nullptr);
         EXPECT_EQ(getSignedMoveValue(best), expected) << c.name << " run " << run;
         EXPECT_TRUE(moveIsLegal(&v->startPosition, best)) << c.name;
@@ -221,7 +218,7 @@ TEST(SearchEnd, StartTimeIsTakenBeforeTheNewGameClear) {
     auto v = newVariation();
     prepareSearchVariation(
         v.get(), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 1);
-    ASSERT_EQ(resetGlobalHashtable, 1);
+    resetGlobalHashtable = 1;  // the search clears it
     constexpr std::int64_t UNSET = -1;
     v->startTime = UNSET;
     std::atomic<std::uint64_t>& firstEntry = v->hashtable->table[0].keyXorData;

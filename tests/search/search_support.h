@@ -1,6 +1,7 @@
 // A search thread's Variation set up by hand, as the thread coordination
 // does: one fixed-size table, the caches and history tables of thread 0,
-// no limits, and the reset flag set so that every search starts cold.
+// and no limits; the table and the caches are cleared, so that every search
+// starts cold.
 #ifndef CORVANE_TESTS_SEARCH_SEARCH_SUPPORT_H
 #define CORVANE_TESTS_SEARCH_SEARCH_SUPPORT_H
 
@@ -44,7 +45,9 @@ inline SearchTables* searchTables() {
 inline void silentHandler(int, Variation*) {}
 
 // Sets the variation up for a search of the FEN position to the given
-// depth (0: no depth limit); the next search clears all tables first.
+// depth (0: no depth limit) on cleared tables. They are cleared here, as a
+// search does on the reset request, so that the request stays the front
+// end's and the scheduler's.
 inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit,
                                    SearchEventHandler handler = silentHandler) {
     SearchTables* tables = searchTables();
@@ -72,7 +75,9 @@ inline void prepareSearchVariation(Variation* v, const char* fen, int depthLimit
     v->threadNumber = 0;
     v->expectedScore = 0;
     v->searchEventHandler = handler;
-    resetGlobalHashtable = 1;
+    resetHashtable(v->hashtable);
+    for (PawnHashEntry& entry : tables->pawns) entry.key = 0;
+    for (KingSafetyHashEntry& entry : tables->kingSafety) entry.key = 0;
     resetSearchNodesOfAllThreads();  // the scheduler's part when a search runs directly
 }
 
