@@ -1,7 +1,7 @@
 // The unit test program: GoogleTest with two checks around every test. A
 // test that leaves the engine's settings changed fails, so that an order
 // dependence shows where it is made; and a test that hangs ends the run
-// with its name.
+// with its name. A shuffled run prints its seed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +28,16 @@ class SettingsCheck : public testing::EmptyTestEventListener {
     }
 
     EngineSettings before{};
+};
+
+// A shuffled order is named by its seed, also in brief output, so that a
+// failure that depends on the order can be run again.
+class ShuffleSeedNote : public testing::EmptyTestEventListener {
+    void OnTestIterationStart(const testing::UnitTest& unitTest, int) override {
+        if (!GTEST_FLAG_GET(shuffle)) return;
+        std::printf("Tests in a shuffled order: --gtest_random_seed=%d\n", unitTest.random_seed());
+        std::fflush(stdout);
+    }
 };
 
 // Far beyond any test's time on a loaded machine under a sanitizer.
@@ -88,6 +98,7 @@ int main(int argc, char** argv) {
     // must not be copied into a forked child.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+    listeners.Append(new ShuffleSeedNote);
     listeners.Append(new SettingsCheck);
     // A death test's own process ends inside its test, where a running
     // watchdog thread would abort it.

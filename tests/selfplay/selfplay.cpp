@@ -2,6 +2,8 @@
 // against each other through this driver, which keeps the game and the
 // clocks as an interface does and judges every move with the engine's own
 // move generator. Usage: selfplay PROGRAM [SECOND_PROGRAM]
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -105,7 +107,10 @@ public:
 private:
     std::string startEngine(Side* side) {
         const std::string& program = programs_[side->player.program];
-        if (!side->engine.start(program)) return "cannot start " + program;
+        // Each side in a folder of the working directory, for its own log.
+        const std::string directory = side == &white_ ? "white" : "black";
+        mkdir(directory.c_str(), 0755);
+        if (!side->engine.start(program, directory)) return "cannot start " + program;
         side->engine.send("uci");
         if (!side->engine.waitFor("uciok", 5000, nullptr)) return "no uciok";
         side->engine.send("setoption name Number Of Threads value " +
