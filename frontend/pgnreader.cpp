@@ -57,6 +57,13 @@ bool endsNag(char c) {
     return c == '\0' || c == ' ' || c == ')' || c == '\r' || c == '\n' || c == '(' || c == '{';
 }
 
+// A move token such as "Nf3+!" ends here, and so it does at a variation or
+// comment written right behind it ("e4(1. e3)", "e4{good}"), which the line
+// then reads as if a blank stood before it.
+bool endsMoveToken(char c) {
+    return c == '\0' || isWhiteSpace(c) || c == ')' || c == '(' || c == '{';
+}
+
 // Joins the glyph behind the move's earlier ones; false when the joined
 // text would pass PGN_MAX_NAG_TEXT, and the move keeps what it has. Out of
 // memory the glyph is lost.
@@ -144,17 +151,9 @@ Gamemove* readMove(LineReader* reader, Variation* working, Gamemove* current) {
     // Back to ply 0, so that lines of any length fit the move stack.
     setBasePosition(working, &working->singlePosition);
 
-    // The token ends at white space, ')' or a variation written right behind
-    // it ("e4(1. e3)"). A comment written right behind it ("e4{good}") stays
-    // part of it up to white space or ')', a '(' inside the comment as well.
     const char* text = reader->text;
     std::int64_t& index = *reader->index;
-    bool comment = false;
-    while (text[index] != '\0' && !isWhiteSpace(text[index]) && text[index] != ')' &&
-           (comment || text[index] != '(')) {
-        if (text[index] == '{') comment = true;
-        index++;
-    }
+    while (!endsMoveToken(text[index])) index++;
     return read;
 }
 

@@ -18,11 +18,11 @@ char pieceName[16];
 }  // namespace san
 
 // Characters that end the part of a token the SAN reader looks at: check
-// and mate signs, annotation marks and a variation's parentheses written
-// right behind the move are not part of it.
+// and mate signs, annotation marks, a variation's parentheses and a
+// comment's brace written right behind the move are not part of it.
 bool endsSanToken(char c) {
     return c == '\0' || c == '+' || c == '#' || c == '!' || c == '?' || c == '(' || c == ')' ||
-           std::isspace(static_cast<unsigned char>(c));
+           c == '{' || std::isspace(static_cast<unsigned char>(c));
 }
 
 bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }

@@ -393,6 +393,37 @@ TEST_F(BookJob, DatabaseWithoutAUsableGameBuildsNoBook) {
     }
 }
 
+// A comment written right behind a move is read as a comment: the book
+// holds the same moves as one from the same games with a blank before each
+// brace. The games put comments behind piece and pawn moves, a capture with
+// check, a castling and a move of a variation.
+TEST_F(BookJob, CommentsRightBehindMovesBuildTheSameBook) {
+    const std::string tight =
+        "[White \"Tight\"]\n[Black \"A\"]\n[Result \"1-0\"]\n\n"
+        "1. d4{good} d5 2. Nf3{fine} Nf6 1-0\n\n"
+        "[White \"Tight\"]\n[Black \"B\"]\n[Result \"0-1\"]\n\n"
+        "1. e4{a b} e5{c}2. Nf3 Nc6 3. Bc4 Nf6 4. O-O{castles} Nxe4 5. Bxf7+{check} Kxf7 0-1\n\n"
+        "[White \"Tight\"]\n[Black \"C\"]\n[Result \"1/2-1/2\"]\n\n"
+        "1. c4{a) b} (1. Nf3{c} d5{d}) e5 2. Nc3{e}(2. g3) Nf6 1/2-1/2\n";
+    std::string spaced;
+    for (char c : tight) spaced += c == '{' ? std::string(" {") : std::string(1, c);
+    writeBytes("tight.pgn", tight);
+    writeBytes("spaced.pgn", spaced);
+
+    const ProgramRun fromSpaced = run(CORVANE_PROGRAM, QUICK + "-b spaced.pgn");
+    ASSERT_EQ(fromSpaced.exitCode, 0) << fromSpaced.output;
+    const std::string index = readBytes("book.bki");
+    const std::string moves = readBytes("book.bkm");
+    const ProgramRun fromTight = run(CORVANE_PROGRAM, QUICK + "-b tight.pgn");
+    ASSERT_EQ(fromTight.exitCode, 0) << fromTight.output;
+    EXPECT_NE(fromTight.output.find("Processing book game #3.\n"), std::string::npos)
+        << fromTight.output;
+    // 4 + 10 + 4 plies of the main lines, no two alike.
+    EXPECT_EQ(moves.size(), 18 * 16u);
+    EXPECT_TRUE(readBytes("book.bki") == index);
+    EXPECT_TRUE(readBytes("book.bkm") == moves);
+}
+
 TEST_F(BookJob, TemporaryFileThatCannotBeCreatedLeavesNothingBehind) {
     writeBytes("games.pgn", fixtureText(fixtureGames()));
     ASSERT_EQ(run(CORVANE_PROGRAM, QUICK + "-b games.pgn").exitCode, 0);

@@ -115,16 +115,25 @@ TEST(PgnReader, MoveTrees) {
         {"", "1. e4 {never closed", "e2e4 {never closed}"},
         {"", "1. e4 $1 $14 e5 $2", "e2e4 $1 $14 e7e5 $2"},
         {"", "1. e4 e5 (1... c5 $1)", "e2e4 e7e5 (c7c5 $1)"},
-        {"", "1. e4{good} e5", "e2e4 e7e5"},
         {"", "1. e4\r\ne5\r\n2. Nf3\r\n", "e2e4 e7e5 g1f3"},
-        // A variation written right behind a move ends the move's token; a
-        // comment written right behind one stays part of it, a '(' inside too.
+        // A variation or comment written right behind a move ends the move's
+        // token; the comment, '(' and ')' inside it too, is the move's.
         {"", "1. e4(1. e3) e5 *", "e2e4 (e2e3) e7e5"},
         {"", "1. Nf3(1. Nc3) Nf6 *", "g1f3 (b1c3) g8f6"},
         {"", "1. e4 e5(1... c5)(1... e6 2. d4(2. d3)) 2. Nf3+(2. Bc4!)(2. f4) *",
          "e2e4 e7e5 (c7c5) (e7e6 d2d4 (d2d3)) g1f3 (f1c4) (f2f4)"},
         {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. e8=N(1. e8=Q+) Kb7 *", "e7e8n (e7e8q) a8b7"},
-        {"", "1. e4{a(b} e5 *", "e2e4 e7e5"},
+        {"", "1. e4{good} e5", "e2e4 {good} e7e5"},
+        {"", "1. e4{a(b} e5 *", "e2e4 {a(b} e7e5"},
+        {"", "1. e4{a b} e5 *", "e2e4 {a b} e7e5"},
+        {"", "1. Nf3{good} Nf6 2. Nc3{a b}(2. c4) *", "g1f3 {good} g8f6 b1c3 {a b} (c2c4)"},
+        {"", "1. e4{good}e5{fine}2. Nf3 *", "e2e4 {good} e7e5 {fine} g1f3"},
+        {"4k3/5p2/8/8/2B5/8/8/4K3 w - - 0 1", "1. Bxf7+{check} Kxf7{forced} *",
+         "c4f7 {check} e8f7 {forced}"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O{short} O-O-O{long} *",
+         "e1g1 {short} e8c8 {long}"},
+        {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "1. e8=N{knight} Kb7 *", "e7e8n {knight} a8b7"},
+        {"", "1. e4 (1. d4{a) b} d5{c}) e5 *", "e2e4 (d2d4 {a) b} d7d5 {c}) e7e5"},
         // Castling, promotion, en passant and disambiguation.
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O O-O-O", "e1g1 e8c8"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "1. O-O-O+ O-O", "e1c1 e8g8"},
