@@ -302,14 +302,17 @@ int lockedCommand(const std::string& line) {
     return result;
 }
 
+// False if the condition is not met within a minute, however long the
+// sleeps of a loaded machine take.
 bool waitUntil(bool (*condition)()) {
-    for (int i = 0; i < 20000; i++) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    do {
         getGuiSearchMutex();
         const bool met = condition();
         releaseGuiSearchMutex();
         if (met) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
