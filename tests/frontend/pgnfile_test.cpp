@@ -13,12 +13,11 @@ namespace {
 
 // The file in the working directory, the test's own temporary directory.
 std::string writeFile(const std::string& name, const std::string& bytes) {
-    const std::string path = name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(name.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    return path;
+    return name;
 }
 
 // Offsets of the '[' bytes of the text with the given ordinals (0 = first).

@@ -34,14 +34,12 @@ std::string readFile(const std::string& path) {
 // content is null) and returns its exit code, standard output and log.
 SuiteRun runSuite(const std::string& name, const char* content, const std::string& switches) {
     const TemporaryDirectory scratch;
-    const std::string& directory = scratch.path;
-    if (content != nullptr) std::ofstream(directory + "/" + name, std::ios::binary) << content;
-    const std::string command = "cd '" + directory + "' && " + CORVANE_PROGRAM + " " + switches +
+    if (content != nullptr) std::ofstream(scratch.file(name), std::ios::binary) << content;
+    const std::string command = "cd '" + scratch.path + "' && " + CORVANE_PROGRAM + " " + switches +
                                 " -t " + name + " > out.txt 2> err.txt < /dev/null";
     const int status = std::system(command.c_str());
-    SuiteRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(directory + "/out.txt"),
-                 readFile(directory + "/corvane.log")};
-    return run;
+    return SuiteRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(scratch.file("out.txt")),
+                    readFile(scratch.file("corvane.log"))};
 }
 
 int countOf(const std::string& text, const std::string& part) {

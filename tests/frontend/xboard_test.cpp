@@ -471,12 +471,6 @@ TEST_F(Xboard, OptionClamps) {
         EXPECT_EQ(command(c.line), 1);
         EXPECT_EQ(*c.variable, c.value) << c.line;
     }
-    for (const char* line :
-         {"setoption name Value Pawn Opening value 0", "setoption name Value Pawn Endgame value 0",
-          "setoption name Value Queen Opening value 0",
-          "setoption name Value Bishop pair Endgame value 0"}) {
-        command(line);
-    }
 }
 
 TEST_F(Xboard, ThreadAndHashOptions) {
@@ -504,7 +498,6 @@ TEST_F(Xboard, ThreadAndHashOptions) {
             EXPECT_EQ(getSharedHashtable()->tableSize, c.entries) << c.line;
         }
     }
-    command("setoption name Hash value 4");  // back to a small table
 }
 
 namespace {
